@@ -1,0 +1,103 @@
+// Module time: real steady time scaled by a factor that tests raise.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/platform.h"
+
+namespace rvx::platform {
+namespace {
+
+using RealClock = std::chrono::steady_clock;
+
+struct ClockState {
+    std::mutex lock;
+    double factor = 1.0;
+    RealClock::time_point realBase = RealClock::now();
+    double moduleBaseMs = 0;
+};
+
+ClockState& Clock() {
+    static ClockState* state = new ClockState;  // outlives every static user
+    return *state;
+}
+
+double ModuleMsAt(const ClockState& c, RealClock::time_point t) {
+    double realMs = std::chrono::duration<double, std::milli>(t - c.realBase).count();
+    return c.moduleBaseMs + realMs * c.factor;
+}
+
+RealClock::duration RealDurationOf(std::uint32_t moduleMs) {
+    double realMs = moduleMs / ClockFactor();
+    return std::chrono::duration_cast<RealClock::duration>(std::chrono::duration<double, std::milli>(realMs));
+}
+
+}  // namespace
+
+void SetClockFactor(double factor) {
+    ClockState& c = Clock();
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto now = RealClock::now();
+    c.moduleBaseMs = ModuleMsAt(c, now);
+    c.realBase = now;
+    c.factor = std::max(factor, 1e-3);
+}
+
+double ClockFactor() {
+    ClockState& c = Clock();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.factor;
+}
+
+std::int64_t NowMs() {
+    ClockState& c = Clock();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return static_cast<std::int64_t>(ModuleMsAt(c, RealClock::now()));
+}
+
+void SleepMs(std::uint32_t ms) {
+    Signal never;
+    never.WaitFor(ms);
+}
+
+struct Signal::State {
+    mutable std::mutex lock;
+    mutable std::condition_variable changed;
+    bool set = false;
+};
+
+Signal::Signal() : state_(new State) {}
+Signal::~Signal() = default;
+
+void Signal::Set() {
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        state_->set = true;
+    }
+    state_->changed.notify_all();
+}
+
+void Signal::Reset() {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->set = false;
+}
+
+bool Signal::IsSet() const {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return state_->set;
+}
+
+bool Signal::WaitFor(std::uint32_t ms) const {
+    std::unique_lock<std::mutex> guard(state_->lock);
+    auto deadline = RealClock::now() + RealDurationOf(ms);
+    return state_->changed.wait_until(guard, deadline, [this] { return state_->set; });
+}
+
+void Signal::Wait() const {
+    std::unique_lock<std::mutex> guard(state_->lock);
+    state_->changed.wait(guard, [this] { return state_->set; });
+}
+
+}  // namespace rvx::platform

@@ -1,0 +1,68 @@
+// Debug lines: the OS sink is the backend's; captures for tests live here.
+#include <algorithm>
+#include <mutex>
+
+#include "platform/common/debug_sink.h"
+#include "platform/platform.h"
+
+namespace rvx::platform {
+
+struct DebugCapture::State {
+    mutable std::mutex lock;
+    std::vector<std::wstring> lines;
+};
+
+namespace {
+
+struct CaptureRegistry {
+    std::mutex lock;
+    std::vector<std::shared_ptr<DebugCapture::State>> live;
+};
+
+CaptureRegistry& Registry() {
+    static CaptureRegistry* registry = new CaptureRegistry;  // outlives every static user
+    return *registry;
+}
+
+}  // namespace
+
+void DebugLine(std::wstring_view line) {
+    WriteDebugLineToSystem(line);
+    CaptureRegistry& r = Registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    for (auto& capture : r.live) {
+        std::lock_guard<std::mutex> captureGuard(capture->lock);
+        capture->lines.emplace_back(line);
+    }
+}
+
+DebugCapture::DebugCapture() : state_(std::make_shared<State>()) {
+    CaptureRegistry& r = Registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.live.push_back(state_);
+}
+
+DebugCapture::~DebugCapture() {
+    CaptureRegistry& r = Registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.live.erase(std::remove(r.live.begin(), r.live.end(), state_), r.live.end());
+}
+
+std::vector<std::wstring> DebugCapture::Lines() const {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return state_->lines;
+}
+
+bool DebugCapture::Contains(std::wstring_view line) const { return Count(line) > 0; }
+
+std::size_t DebugCapture::Count(std::wstring_view line) const {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return static_cast<std::size_t>(std::count(state_->lines.begin(), state_->lines.end(), line));
+}
+
+void DebugCapture::Clear() {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->lines.clear();
+}
+
+}  // namespace rvx::platform

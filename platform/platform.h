@@ -1,0 +1,205 @@
+#pragma once
+// The only door to the operating system. Two backends, chosen at build time:
+// platform/win32/ and platform/posix/. Nothing outside platform/ includes an
+// OS header.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rvx::platform {
+
+// ---- Folders and paths --------------------------------------------------
+
+#if defined(_WIN32)
+constexpr wchar_t kPathSeparator = L'\\';
+#else
+constexpr wchar_t kPathSeparator = L'/';
+#endif
+
+// Folder of the binary this code is linked into (the module, or a test
+// program that links the core statically), ending with a separator.
+// SetModuleFolder overrides it; an empty text removes the override.
+std::wstring ModuleFolder();
+void SetModuleFolder(const std::wstring& folder);
+
+// Folder of the running executable, ending with a separator.
+std::wstring HostExecutableFolder();
+
+// The application data folder common to all users, without a trailing
+// separator; empty when the system cannot give it. On POSIX it is
+// $RVX_COMMON_APPDATA when set, else /var/lib.
+std::wstring CommonAppDataFolder();
+
+// The process's current directory, without a trailing separator.
+std::wstring CurrentDirectory();
+bool SetCurrentDirectory(const std::wstring& folder);
+
+// `folder` with a separator appended when it lacks one.
+std::wstring WithTrailingSeparator(const std::wstring& folder);
+
+struct DirectoryEntry {
+    std::wstring name;
+    bool isDirectory = false;
+};
+// Entries of `folder` whose names match `pattern` ('*' and '?' wildcards,
+// case-insensitive as on Windows), in the order the system lists them;
+// "." and ".." are left out. Empty when the folder cannot be read.
+std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std::wstring& pattern = L"*");
+
+bool CreateDirectory(const std::wstring& folder);
+bool FileExists(const std::wstring& path);
+// Changes whenever the file is written (modification time and size mixed);
+// -1 when the file does not exist.
+std::int64_t FileChangeStamp(const std::wstring& path);
+
+// A variable of the process environment; empty when unset.
+std::wstring EnvironmentVariable(const std::wstring& name);
+
+// ---- Files --------------------------------------------------------------
+
+enum class FileMode {
+    Read,       // existing file, bytes as stored
+    Write,      // created or truncated, bytes as given
+    WriteText,  // created or truncated; each line feed written becomes CR LF
+};
+
+// A file opened by wide path; closed when the object goes.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    static File Open(const std::wstring& path, FileMode mode);
+    // The same, with a UTF-8 path (as narrow configuration callers pass).
+    static File OpenUtf8(const std::string& path, FileMode mode);
+
+    bool IsOpen() const { return handle_ != nullptr; }
+    // Bytes read; 0 at end of file or on error.
+    std::size_t Read(void* buffer, std::size_t size);
+    // Whether every byte reached the file.
+    bool Write(const void* data, std::size_t size);
+    void Close();
+
+private:
+    void* handle_ = nullptr;  // the C runtime's FILE
+    FileMode mode_ = FileMode::Read;
+};
+
+bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes);
+bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size, FileMode mode = FileMode::Write);
+bool RemoveFile(const std::wstring& path);
+
+// ---- Text conversions -----------------------------------------------------
+
+// System ANSI code page (Win32: CP_ACP; POSIX: Windows-1252). A character the
+// code page lacks becomes '?'.
+std::string WideToAnsi(std::wstring_view text);
+std::wstring AnsiToWide(std::string_view text);
+// A companion's zero-terminated buffer of at most `size` bytes.
+std::wstring AnsiBufferToWide(const char* buffer, std::size_t size);
+
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
+// ISO-8859-1: each byte becomes the character of the same value.
+std::wstring Latin1ToWide(std::string_view bytes);
+
+// ---- Debug output ---------------------------------------------------------
+
+// One debug line (Win32: OutputDebugStringW; POSIX: standard error when
+// enabled). Every line also reaches the live DebugCaptures.
+void DebugLine(std::wstring_view line);
+void SetDebugToStderr(bool enabled);
+
+// Records the debug lines written while it lives (tests).
+class DebugCapture {
+public:
+    DebugCapture();
+    ~DebugCapture();
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
+
+    std::vector<std::wstring> Lines() const;
+    bool Contains(std::wstring_view line) const;
+    std::size_t Count(std::wstring_view line) const;
+    void Clear();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// ---- Clock ----------------------------------------------------------------
+// Every sleep and bounded wait of the module goes through here. The factor
+// speeds module time up against real time (tests); 1 is real time.
+
+void SetClockFactor(double factor);
+double ClockFactor();
+// Module milliseconds since an arbitrary start, monotonic.
+std::int64_t NowMs();
+void SleepMs(std::uint32_t ms);
+
+// A manual-reset signal with bounded waits in module time.
+class Signal {
+public:
+    Signal();
+    ~Signal();
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    void Set();
+    void Reset();
+    bool IsSet() const;
+    // True when set before `ms` module milliseconds have passed.
+    bool WaitFor(std::uint32_t ms) const;
+    void Wait() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// ---- Threads --------------------------------------------------------------
+
+// A thread that can be ended from inside a library's unload notification.
+// On Windows the loader lock held there keeps a thread from finishing its
+// exit, so the body's last act is to set the end signal and leave through
+// the system's exit call; WaitForEnd waits for that signal, never for the
+// thread handle. Elsewhere it is a joined std::thread.
+class DetachableThread {
+public:
+    DetachableThread() = default;
+    ~DetachableThread();  // waits for the end, unless Abandon()ed
+    DetachableThread(const DetachableThread&) = delete;
+    DetachableThread& operator=(const DetachableThread&) = delete;
+
+    bool Start(std::function<void()> body);
+    bool Running() const;
+    // Waits (real time) until the body has ended; true when it has.
+    bool WaitForEnd(std::uint32_t realMs);
+    // Forget the thread without waiting (process exit: it is already gone).
+    void Abandon();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// ---- Crypto ---------------------------------------------------------------
+
+// PBKDF2-HMAC-SHA256 (Win32: BCrypt; POSIX: libcrypto). False on failure.
+bool Pbkdf2Sha256(std::string_view password, const std::vector<std::uint8_t>& salt, std::uint32_t iterations,
+                  std::vector<std::uint8_t>& key, std::size_t keyLength = 32);
+
+}  // namespace rvx::platform

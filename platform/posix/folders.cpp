@@ -1,0 +1,101 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/common/module_folder.h"
+#include "platform/common/wildcard.h"
+#include "platform/platform.h"
+
+namespace rvx::platform {
+namespace {
+
+std::string Narrow(const std::wstring& path) { return WideToUtf8(path); }
+
+std::wstring FolderOf(const std::string& file) {
+    std::string::size_type slash = file.rfind('/');
+    return Utf8ToWide(slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1));
+}
+
+}  // namespace
+
+std::wstring FolderOfThisBinary() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&FolderOfThisBinary), &info) == 0 || info.dli_fname == nullptr) return {};
+    char resolved[PATH_MAX];
+    const char* path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+    return FolderOf(path);
+}
+
+std::wstring HostExecutableFolder() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    return FolderOf(std::string(path, static_cast<std::size_t>(length)));
+}
+
+std::wstring CommonAppDataFolder() {
+    const char* configured = std::getenv("RVX_COMMON_APPDATA");
+    std::wstring folder = Utf8ToWide(configured && *configured ? configured : "/var/lib");
+    while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
+    return folder;
+}
+
+std::wstring CurrentDirectory() {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) ? Utf8ToWide(path) : std::wstring();
+}
+
+bool SetCurrentDirectory(const std::wstring& folder) { return chdir(Narrow(folder).c_str()) == 0; }
+
+std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std::wstring& pattern) {
+    std::vector<DirectoryEntry> entries;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(Narrow(folder).c_str()), closedir);
+    if (!dir) return entries;
+    std::string base = Narrow(WithTrailingSeparator(folder));
+    while (dirent* item = readdir(dir.get())) {
+        std::string name = item->d_name;
+        if (name == "." || name == "..") continue;
+        std::wstring wideName = Utf8ToWide(name);
+        if (!WildcardMatch(pattern, wideName)) continue;
+        struct stat info {};
+        bool isDirectory = stat((base + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        entries.push_back({wideName, isDirectory});
+    }
+    return entries;
+}
+
+bool CreateDirectory(const std::wstring& folder) {
+    return mkdir(Narrow(folder).c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool FileExists(const std::wstring& path) {
+    struct stat info {};
+    return stat(Narrow(path).c_str(), &info) == 0;
+}
+
+std::int64_t FileChangeStamp(const std::wstring& path) {
+    struct stat info {};
+    if (stat(Narrow(path).c_str(), &info) != 0) return -1;
+    return (static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec) ^
+           (static_cast<std::int64_t>(info.st_size) << 40);
+}
+
+std::wstring EnvironmentVariable(const std::wstring& name) {
+    const char* value = std::getenv(Narrow(name).c_str());
+    return value ? Utf8ToWide(value) : std::wstring();
+}
+
+void* OpenNativeFile(const std::wstring& path, const char* mode) {
+    return std::fopen(Narrow(path).c_str(), mode);
+}
+
+bool RemoveFile(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }
+
+}  // namespace rvx::platform
