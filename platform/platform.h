@@ -196,6 +196,31 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// ---- Shared libraries -------------------------------------------------------
+
+// A library loaded at run time (LoadLibraryW / dlopen); unloaded when the
+// object goes unless Release()d.
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    ~SharedLibrary();
+    SharedLibrary(SharedLibrary&& other) noexcept;
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    static SharedLibrary Load(const std::wstring& path);
+    bool IsLoaded() const { return handle_ != nullptr; }
+    void* Symbol(const char* name) const;
+    // Unloads now; true when the system reported success.
+    bool Unload();
+    // The system's last error text for a failed Load.
+    static std::wstring LastError();
+
+private:
+    void* handle_ = nullptr;
+};
+
 // ---- Crypto ---------------------------------------------------------------
 
 // PBKDF2-HMAC-SHA256 (Win32: BCrypt; POSIX: libcrypto). False on failure.

@@ -26,3 +26,16 @@ typedef int(RVX_STDCALL* DeleteManufacturerInterfaceFn)(IPelmManufacturer*);
 typedef int(RVX_STDCALL* DeleteManufacturerInterfaceExtFn)(IPelmManufacturerExt*);
 typedef IConnectionAlert*(RVX_STDCALL* SetConnectionAlertInterfaceFn)(IConnectionAlert*);
 typedef void*(RVX_STDCALL* SetReportServerAccessInterfaceFn)(void*);
+
+// The six names a host looks the exports up by, in the order above.
+#if defined(_WIN32)
+constexpr const char* kModuleExportNames[6] = {
+    "_CreateManufacturerInterface@4",    "_CreateManufacturerInterfaceExt@4", "_DeleteManufacturerInterface@4",
+    "_DeleteManufacturerInterfaceExt@4", "_SetConnectionAlertInterface@4",    "_SetReportServerAccessInterface@4"};
+constexpr const wchar_t* kModuleFileName = L"rvx_service_module_00006.dll";
+#else
+constexpr const char* kModuleExportNames[6] = {
+    "CreateManufacturerInterface",    "CreateManufacturerInterfaceExt", "DeleteManufacturerInterface",
+    "DeleteManufacturerInterfaceExt", "SetConnectionAlertInterface",    "SetReportServerAccessInterface"};
+constexpr const wchar_t* kModuleFileName = L"librvx_service_module_00006.so";
+#endif

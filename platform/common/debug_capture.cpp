@@ -1,5 +1,8 @@
-// Debug lines: the OS sink is the backend's; captures for tests live here.
+// Debug lines: the OS sink is the backend's; the standard error echo and
+// the captures for tests are the same everywhere and live here.
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/common/debug_sink.h"
@@ -24,10 +27,21 @@ CaptureRegistry& Registry() {
     return *registry;
 }
 
+std::atomic<bool> toStderr{false};
+
+void WriteDebugLineToStderr(std::wstring_view line) {
+    std::string text = WideToUtf8(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 }  // namespace
+
+void SetDebugToStderr(bool enabled) { toStderr = enabled; }
 
 void DebugLine(std::wstring_view line) {
     WriteDebugLineToSystem(line);
+    if (toStderr) WriteDebugLineToStderr(line);
     CaptureRegistry& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (auto& capture : r.live) {

@@ -1,5 +1,6 @@
 #pragma once
-// Backend hook: where a debug line goes on this system.
+// Backend hook: the system's own debug channel for a line (the standard
+// error echo is common code).
 #include <string_view>
 
 namespace rvx::platform {

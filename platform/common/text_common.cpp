@@ -1,7 +1,5 @@
 // Conversions that are the same on every system: UTF-8 (over UTF-16 or
 // UTF-32 wide characters), ISO-8859-1, and wildcard matching.
-#include <cwctype>
-
 #include "platform/common/wildcard.h"
 #include "platform/platform.h"
 
@@ -111,16 +109,44 @@ std::wstring WithTrailingSeparator(const std::wstring& folder) {
     return folder + kPathSeparator;
 }
 
-bool WildcardMatch(std::wstring_view pattern, std::wstring_view name) {
+namespace {
+
+// Capital letters of the scripts file names commonly use, with the step to
+// their small letters; `alternating`: only every other one is a capital.
+struct CaseRange {
+    char32_t first, last;
+    char32_t toSmall;
+    bool alternating;
+};
+constexpr CaseRange kCaseRanges[] = {
+    {0x41, 0x5A, 32, false},   {0xC0, 0xD6, 32, false},   {0xD8, 0xDE, 32, false},  {0x100, 0x12F, 1, true},
+    {0x132, 0x137, 1, true},   {0x139, 0x148, 1, true},   {0x14A, 0x177, 1, true},  {0x179, 0x17E, 1, true},
+    {0x391, 0x3A1, 32, false}, {0x3A3, 0x3AB, 32, false}, {0x400, 0x40F, 80, false}, {0x410, 0x42F, 32, false},
+    {0x460, 0x481, 1, true},   {0x48A, 0x4BF, 1, true},
+};
+
+// Case folding as file names compare on Windows, for Latin, Greek and
+// Cyrillic; towlower in the C locale knows only ASCII.
+char32_t SmallLetter(wchar_t wide) {
+    char32_t c = static_cast<char32_t>(wide);
+    if constexpr (sizeof(wchar_t) == 2) c &= 0xFFFF;
+    if (c == 0x178) return 0xFF;  // Y with diaeresis, the one capital far from its small letter
+    for (const CaseRange& range : kCaseRanges)
+        if (c >= range.first && c <= range.last && (!range.alternating || (c - range.first) % 2 == 0))
+            return c + range.toSmall;
+    return c;
+}
+
+bool PlainWildcardMatch(std::wstring_view pattern, std::wstring_view name) {
     std::size_t p = 0, n = 0, starP = std::wstring_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() &&
-            (pattern[p] == L'?' || std::towlower(pattern[p]) == std::towlower(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == L'*') {
+        if (p < pattern.size() && pattern[p] == L'*') {
             starP = p++;
             starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == L'?' || SmallLetter(pattern[p]) == SmallLetter(name[n]))) {
+            ++p;
+            ++n;
         } else if (starP != std::wstring_view::npos) {
             p = starP + 1;
             n = ++starN;
@@ -130,6 +156,17 @@ bool WildcardMatch(std::wstring_view pattern, std::wstring_view name) {
     }
     while (p < pattern.size() && pattern[p] == L'*') ++p;
     return p == pattern.size();
+}
+
+}  // namespace
+
+bool WildcardMatch(std::wstring_view pattern, std::wstring_view name) {
+    if (PlainWildcardMatch(pattern, name)) return true;
+    // As on Windows, a final ".*" also matches no extension at all: "*.*" lists everything.
+    constexpr std::wstring_view kAnyExtension = L".*";
+    return pattern.size() >= kAnyExtension.size() &&
+           pattern.substr(pattern.size() - kAnyExtension.size()) == kAnyExtension &&
+           PlainWildcardMatch(pattern.substr(0, pattern.size() - kAnyExtension.size()), name);
 }
 
 }  // namespace rvx::platform

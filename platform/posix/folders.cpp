@@ -72,7 +72,10 @@ std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std:
 }
 
 bool CreateDirectory(const std::wstring& folder) {
-    return mkdir(Narrow(folder).c_str(), 0755) == 0 || errno == EEXIST;
+    std::string path = Narrow(folder);
+    if (mkdir(path.c_str(), 0755) == 0) return true;
+    struct stat info {};
+    return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);  // not over a file
 }
 
 bool FileExists(const std::wstring& path) {

@@ -1,9 +1,25 @@
 // POSIX threads can be joined from anywhere, so this is a plain std::thread.
+#include <limits>
 #include <thread>
 
 #include "platform/platform.h"
 
 namespace rvx::platform {
+namespace {
+
+constexpr std::uint32_t kForever = std::numeric_limits<std::uint32_t>::max();
+
+// Signal waits count module time; this wait counts real time.
+bool WaitRealMs(const Signal& signal, std::uint32_t realMs) {
+    if (realMs == kForever) {
+        signal.Wait();
+        return true;
+    }
+    double moduleMs = static_cast<double>(realMs) * ClockFactor();
+    return signal.WaitFor(moduleMs >= kForever ? kForever - 1 : static_cast<std::uint32_t>(moduleMs));
+}
+
+}  // namespace
 
 struct DetachableThread::State {
     std::thread thread;
@@ -15,26 +31,31 @@ DetachableThread::~DetachableThread() {
 }
 
 bool DetachableThread::Start(std::function<void()> body) {
-    if (Running()) return false;
+    if (!body || Running()) return false;
     if (state_ && state_->thread.joinable()) state_->thread.join();
-    auto state = std::make_shared<State>();
     try {
-        state->thread = std::thread([state = state.get(), body = std::move(body)] {
-            body();
+        auto state = std::make_shared<State>();
+        // The thread holds a share of its state: an abandoned thread still sets its signal.
+        state->thread = std::thread([state, body = std::move(body)] {
+            try {
+                body();
+            } catch (...) {
+                // An exception leaving a thread ends the process; the thread just ends.
+            }
             state->ended.Set();
         });
+        state_ = std::move(state);
+        return true;
     } catch (...) {
         return false;
     }
-    state_ = std::move(state);
-    return true;
 }
 
 bool DetachableThread::Running() const { return state_ && state_->thread.joinable() && !state_->ended.IsSet(); }
 
 bool DetachableThread::WaitForEnd(std::uint32_t realMs) {
     if (!state_ || !state_->thread.joinable()) return true;
-    if (!state_->ended.WaitFor(static_cast<std::uint32_t>(realMs * ClockFactor()))) return false;
+    if (!WaitRealMs(state_->ended, realMs)) return false;
     state_->thread.join();
     return true;
 }

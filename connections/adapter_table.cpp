@@ -1,0 +1,34 @@
+#include "connections/adapter_table.h"
+
+namespace rvx {
+
+const AdapterEntry* AdapterTable::Find(const std::string& connectionId) const {
+    auto it = entries_.find(connectionId);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> AdapterTable::Ids() const {
+    std::vector<std::string> ids;
+    for (const auto& item : entries_) ids.push_back(item.first);
+    return ids;
+}
+
+void AdapterTable::Set(const std::string& connectionId, AdapterEntry entry) {
+    entries_[connectionId] = std::move(entry);
+}
+
+std::optional<AdapterEntry> AdapterTable::Take(const std::string& connectionId) {
+    auto it = entries_.find(connectionId);
+    if (it == entries_.end()) return std::nullopt;
+    AdapterEntry entry = std::move(it->second);
+    entries_.erase(it);
+    return entry;
+}
+
+void AdapterTable::ForgetAll() {
+    for (auto& item : entries_)
+        if (item.second.adapter) item.second.adapter->Forget();
+    entries_.clear();
+}
+
+}  // namespace rvx

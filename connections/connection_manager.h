@@ -1,0 +1,39 @@
+#pragma once
+// The connection table: one CDeviceConnection per slot, ordered by id. It has
+// no lock of its own; ConnectionRegistry serialises every use.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "connections/device_connection.h"
+
+namespace rvx {
+
+class ConnectionManager {
+public:
+    using Entries = std::map<std::wstring, std::unique_ptr<CDeviceConnection>>;
+
+    // The eight slots, each disconnected with an empty name.
+    ConnectionManager();
+
+    // The entry's name; empty for an unknown id or the name "*".
+    std::wstring GetDeviceName(const std::wstring& connectionId) const;
+    // Both change and log only when the id has an entry.
+    void SetConnected(const std::wstring& connectionId, const std::wstring& name);
+    void SetDisconnected(const std::wstring& connectionId);
+    // The same change as SetConnected, without its debug line.
+    void MarkConnected(const std::wstring& connectionId, const std::wstring& name);
+    // Replaces every entry with a fresh one.
+    void ResetEntries();
+
+    // The current entries. A reset makes new ones; entries already handed
+    // out stay alive while someone still holds this pointer.
+    std::shared_ptr<const Entries> Current() const { return entries_; }
+
+private:
+    CDeviceConnection* Find(const std::wstring& connectionId) const;
+
+    std::shared_ptr<Entries> entries_;
+};
+
+}  // namespace rvx

@@ -1,0 +1,101 @@
+#pragma once
+// The module-wide connection registries: the connection table, the adapter
+// table, the list of connected phones, the known-phone count and the
+// listener pause count. One lock guards them all and is held for each whole
+// operation below. It is never held while the host is called: GetConnections
+// talks to the host after letting go. WithAdapter holds it during the
+// companion call it runs, so the entry cannot be removed meanwhile.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "connections/adapter_table.h"
+#include "connections/connected_phone_list.h"
+#include "connections/connection_manager.h"
+#include "connections/device_info_list.h"
+#include "rvx/host.h"
+
+namespace rvx {
+
+// What a departure takes out of the registries in one step.
+struct DepartedPhone {
+    ConnectedPhone phone;
+    std::shared_ptr<OpenAdapter> adapter;  // null when the phone had no adapter entry
+};
+
+class ConnectionRegistry {
+public:
+    ConnectionRegistry() = default;
+    // Adapters still registered are left to the companion, not closed.
+    ~ConnectionRegistry();
+    ConnectionRegistry(const ConnectionRegistry&) = delete;
+    ConnectionRegistry& operator=(const ConnectionRegistry&) = delete;
+
+    // ---- Connection table (wide ids) ----
+    std::wstring GetDeviceName(const std::wstring& connectionId) const;
+    void SetConnected(const std::wstring& connectionId, const std::wstring& name);
+    void SetDisconnected(const std::wstring& connectionId);
+    void ResetEntries();
+    // The manufacturer's "get connections": 101 with "Get connections failed"
+    // (when errorText is given) for a null list; else resets the entries,
+    // marks the accepted phones connected, adds all eight to the list in id
+    // order and, when a sink is given, alerts "Not yet" with each entry
+    // after adding it; 0. The entries stay valid until the next call.
+    int GetConnections(IDeviceConnectionList* list, IString* errorText, IConnectionAlert* sink);
+
+    // ---- Adapter table (narrow ids) ----
+    bool HasAdapters() const;
+    std::vector<std::string> AdapterIds() const;
+    // Runs f(DataAdapter&, const std::wstring& deviceName) with the lock held;
+    // false, without calling f, when the id has no entry. f may call the
+    // adapter but neither the host nor this registry.
+    template <class F>
+    bool WithAdapter(const std::string& connectionId, F&& f);
+    // The entry's adapter and device name, usable after the lock is gone;
+    // empty when the id has no entry.
+    AdapterLease AcquireAdapter(const std::string& connectionId) const;
+
+    // ---- Phones and counters ----
+    std::vector<ConnectedPhone> ConnectedPhones() const;
+    int KnownPhoneCount() const;
+    int ListenerPauseCount() const;
+    void RaiseListenerPause();
+    void LowerListenerPause();
+    void ResetListenerPause();
+
+    // ---- The listener's steps, each one locked operation ----
+    void ReconcileMappingList(std::vector<DeviceInfo>& mapping);
+    std::optional<std::string> LowestFreeConnectionId() const;
+    // Marks the slot connected (named with the port name), appends the phone,
+    // registers its adapter and counts it. False, with nothing changed, when
+    // the phone's id is not free (the adapter then stays with the caller).
+    bool AcceptPhone(const ConnectedPhone& phone, std::shared_ptr<OpenAdapter>&& adapter,
+                     const std::wstring& deviceName);
+    // Removes the first phone marked absent and its adapter entry.
+    std::optional<DepartedPhone> TakeDepartedPhone();
+    // Marks the departed phone's slot disconnected and uncounts it.
+    void FinishDeparture(const std::string& connectionId);
+
+private:
+    using Guard = std::lock_guard<std::mutex>;
+
+    mutable std::mutex lock_;
+    ConnectionManager table_;
+    AdapterTable adapters_;
+    ConnectedPhoneList phones_;
+    int knownPhoneCount_ = 0;
+    int listenerPauseCount_ = 0;
+};
+
+template <class F>
+bool ConnectionRegistry::WithAdapter(const std::string& connectionId, F&& f) {
+    Guard guard(lock_);
+    const AdapterEntry* entry = adapters_.Find(connectionId);
+    if (!entry || !entry->adapter || !entry->adapter->Get()) return false;
+    f(*entry->adapter->Get(), entry->deviceName);
+    return true;
+}
+
+}  // namespace rvx

@@ -1,0 +1,33 @@
+#include "connections/device_connection.h"
+
+namespace rvx {
+namespace {
+
+const wchar_t* OrEmpty(const wchar_t* text) { return text ? text : L""; }
+
+}  // namespace
+
+CDeviceConnection::CDeviceConnection(const wchar_t* id, int state, const wchar_t* name)
+    : id_(OrEmpty(id)), state_(state) {
+    names_[newest_] = OrEmpty(name);
+    name_.store(names_[newest_].c_str());
+}
+
+const wchar_t* CDeviceConnection::GetConnectionId() { return id_.c_str(); }
+
+int CDeviceConnection::GetConnectionState() { return state_.load(); }
+
+const wchar_t* CDeviceConnection::GetConnectionName() { return name_.load(std::memory_order_acquire); }
+
+void CDeviceConnection::SetConnectionState(int state) { state_.store(state); }
+
+void CDeviceConnection::SetConnectionName(const std::wstring& name) {
+    std::lock_guard<std::mutex> guard(renameLock_);
+    if (names_[newest_] == name) return;
+    std::size_t next = (newest_ + 1) % kKeptNames;
+    names_[next] = name;
+    newest_ = next;
+    name_.store(names_[next].c_str(), std::memory_order_release);
+}
+
+}  // namespace rvx

@@ -1,0 +1,13 @@
+#include "connections/open_adapter.h"
+
+#include "connections/guarded_call.h"
+
+namespace rvx {
+
+OpenAdapter::~OpenAdapter() {
+    if (forgotten_ || !adapter_) return;
+    Guarded([&] { adapter_->ClosePort(); });
+    Guarded([&] { companions_.ReleaseDataAdapter(&adapter_); });
+}
+
+}  // namespace rvx

@@ -1,0 +1,41 @@
+#pragma once
+// Records the connection alerts the module sends, with their connection's
+// values copied during the call. Safe to call from any thread.
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "host/test_host/call_log.h"
+#include "host/test_host/hook.h"
+#include "host/test_host/recording.h"
+#include "rvx/host.h"
+
+namespace rvx::testhost {
+
+struct Alert {
+    std::wstring text;
+    bool hasConnection = false;
+    std::wstring id;
+    int state = 0;
+    std::wstring name;
+    std::int64_t timeMs = 0;  // module time at the call
+    std::thread::id thread;
+};
+
+class AlertRecorder : public IConnectionAlert, public Logged {
+public:
+    void OnConnectionChanged(const wchar_t* text, IDeviceConnection* connection) override;
+
+    const Recording<Alert>& Alerts() const { return alerts_; }
+    bool WaitForAlerts(std::size_t count, std::uint32_t moduleMs) const {
+        return alerts_.WaitForCount(count, moduleMs);
+    }
+    // Runs inside OnConnectionChanged, after the alert is recorded.
+    void SetHook(std::function<void(const Alert&)> hook) { hook_.Set(std::move(hook)); }
+
+private:
+    Recording<Alert> alerts_;
+    Hook<const Alert&> hook_;
+};
+
+}  // namespace rvx::testhost

@@ -1,0 +1,94 @@
+#pragma once
+// The host's callback: records every progress report and every user request,
+// and answers requests from a script. Safe to call from any thread.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/test_host/call_log.h"
+#include "host/test_host/hook.h"
+#include "host/test_host/recording.h"
+#include "rvx/host.h"
+
+namespace rvx::testhost {
+
+struct ProgressReport {
+    std::wstring callerId;
+    bool hasProgress = false;  // the four values below are 0/empty without one
+    int activity = 0;
+    std::wstring text;
+    int value1 = 0;
+    int value2 = 0;
+    std::int64_t timeMs = 0;  // module time at the call
+    std::thread::id thread;
+    int inFlight = 0;  // OnProgress calls running when this one began, itself included
+};
+
+struct UserActionRequest {
+    std::wstring callerId;
+    int kind = 0;
+    int value = 0;
+    std::wstring title;
+    std::wstring message;
+    bool hasOptions = false;
+    std::vector<std::wstring> options;
+    int buttons = 0;
+    bool hasAnswer = false;      // the module passed an answer pointer
+    bool hasAnswerText = false;  // ... and an answer text object
+    std::int64_t timeMs = 0;
+    std::thread::id thread;
+};
+
+// What RequestUserAction returns; `answer` and `text` are written through
+// the module's pointers when given here and when the pointers are not null.
+struct UserAnswer {
+    int result = 0;
+    std::optional<int> answer;
+    std::optional<std::wstring> text;
+};
+
+class TestHostCallback : public IHostCallback, public Logged {
+public:
+    void Placeholder1() override;
+    int OnProgress(const wchar_t* callerId, IProgress* progress) override;
+    int RequestUserAction(const wchar_t* callerId, int kind, int value, const wchar_t* title, const wchar_t* message,
+                          IStringList* options, int buttons, int* answer, IString* answerText) override;
+
+    const Recording<ProgressReport>& Reports() const { return reports_; }
+    bool WaitForReports(std::size_t count, std::uint32_t moduleMs) const {
+        return reports_.WaitForCount(count, moduleMs);
+    }
+    // Runs inside OnProgress after the report is recorded, so a waiter sees
+    // the report while the hook still blocks the module's delivery.
+    void SetProgressHook(std::function<void(const ProgressReport&)> hook) { progressHook_.Set(std::move(hook)); }
+    void SetProgressResult(int result) { progressResult_ = result; }
+
+    const Recording<UserActionRequest>& Requests() const { return requests_; }
+    bool WaitForRequests(std::size_t count, std::uint32_t moduleMs) const {
+        return requests_.WaitForCount(count, moduleMs);
+    }
+    // Answers are used in the order queued; the default answers once the
+    // queue is empty.
+    void QueueAnswer(UserAnswer answer);
+    void SetDefaultAnswer(UserAnswer answer);
+
+private:
+    UserAnswer NextAnswer();
+
+    Recording<ProgressReport> reports_;
+    Hook<const ProgressReport&> progressHook_;
+    std::atomic<int> progressResult_{0};
+    std::atomic<int> progressInFlight_{0};
+
+    Recording<UserActionRequest> requests_;
+    std::mutex answersLock_;
+    std::deque<UserAnswer> answers_;
+    UserAnswer defaultAnswer_;
+};
+
+}  // namespace rvx::testhost

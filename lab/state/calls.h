@@ -1,0 +1,52 @@
+#pragma once
+// The calls the lab counts and can fault, by name.
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "phone_lab/service.h"
+
+namespace rvx::lab {
+
+using Call = PhoneLabCall;
+
+// The companions' own spelling of the call; empty for an unknown call.
+std::string_view CallName(Call call);
+std::optional<Call> CallByName(std::string_view name);
+
+constexpr int kAnyPhone = 0;
+constexpr int kAlways = -1;
+
+struct Fault {
+    Call call;
+    int phone = kAnyPhone;
+    int result = 0;
+    int remaining = 1;  // kAlways: never used up
+};
+
+// Faults in the order they were injected; the first that matches a call is
+// the one it gets.
+class FaultTable {
+public:
+    void Add(const Fault& fault) { faults_.push_back(fault); }
+    void Clear() { faults_.clear(); }
+    // The result of the fault that `call` on `phone` meets, using it up.
+    std::optional<int> Take(Call call, int phone);
+
+private:
+    std::vector<Fault> faults_;
+};
+
+class CallCounters {
+public:
+    void Count(Call call, int phone) { ++counts_[{call, phone}]; }
+    int Get(Call call, int phone) const;
+    void Clear() { counts_.clear(); }
+
+private:
+    std::map<std::pair<Call, int>, int> counts_;
+};
+
+}  // namespace rvx::lab

@@ -1,0 +1,455 @@
+#include "lab/state/lab.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lab/state/text_values.h"
+#include "platform/platform.h"
+
+namespace rvx::lab {
+namespace {
+
+using platform::Utf8ToWide;
+using platform::WideToAnsi;
+using platform::WideToUtf8;
+
+const std::map<Call, std::wstring Phone::*>& TextReads() {
+    static const std::map<Call, std::wstring Phone::*> reads = {
+        {PHONE_LAB_GET_MODEL_NAME, &Phone::model},    {PHONE_LAB_GET_TYPE_DESIGNATOR, &Phone::typeDesignator},
+        {PHONE_LAB_GET_CPC, &Phone::cpc},             {PHONE_LAB_GET_IMEI_NUMBER, &Phone::imei},
+        {PHONE_LAB_GET_HWID, &Phone::hwid},           {PHONE_LAB_GET_SW_VERSION, &Phone::swVersion},
+        {PHONE_LAB_GET_PSN_NUMBER, &Phone::psn},
+    };
+    return reads;
+}
+
+std::map<int, OutcomeList> Phone::*TestsOf(Call call) {
+    if (call == PHONE_LAB_GET_SELF_TEST_RESULT) return &Phone::selfTests;
+    if (call == PHONE_LAB_GET_HARDWARE_TEST) return &Phone::hardwareTests;
+    return nullptr;
+}
+
+// Zero-terminated, cut to the buffer.
+void CopyText(const std::string& text, char* buffer, int size) {
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+bool ValidBuffer(const char* buffer, int size) { return buffer != nullptr && size >= 1; }
+
+std::wstring FaultText(Call call) {
+    return L"injected fault in " + Utf8ToWide(std::string(CallName(call)));
+}
+
+// The serial port of a phone exists while it is plugged in and mapped.
+bool HasPort(const Phone& phone) { return phone.present && phone.mapped; }
+
+void CarryOutcomes(std::map<int, OutcomeList>& now, const std::map<int, OutcomeList>& before) {
+    for (auto& [index, outcomes] : now) {
+        auto earlier = before.find(index);
+        if (earlier != before.end()) outcomes.ContinueFrom(earlier->second);
+    }
+}
+
+}  // namespace
+
+Lab& Lab::Instance() {
+    static Lab lab;
+    return lab;
+}
+
+std::unique_lock<std::mutex> Lab::Lock() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Refresh();
+    return lock;
+}
+
+// ---- lab file ---------------------------------------------------------------
+
+void Lab::Refresh() {
+    std::optional<std::string> text = labFile_.Changed();
+    if (!text) return;
+    LabFileContent content;
+    std::string problem;
+    if (!ParseLabFile(*text, content, problem)) {
+        labFile_.ReportMalformed(*text, problem);
+        return;
+    }
+    Apply(std::move(content));
+}
+
+// The file defines the phones: an unchanged phone keeps its link, its place
+// in its outcome lists and its open connection.
+void Lab::Apply(LabFileContent content) {
+    for (auto& [number, phone] : content.phones) {
+        auto before = phones_.find(number);
+        if (before == phones_.end()) {
+            if (phone.present) Arrive(phone);
+            continue;
+        }
+        const Phone& earlier = before->second;
+        if (phone.present && earlier.present && phone.port == earlier.port) {
+            phone.attachment = earlier.attachment;
+            phone.connection = earlier.connection;
+        } else if (phone.present) {
+            Arrive(phone);
+        }
+        phone.restart.ContinueFrom(earlier.restart);
+        CarryOutcomes(phone.selfTests, earlier.selfTests);
+        CarryOutcomes(phone.hardwareTests, earlier.hardwareTests);
+    }
+    phones_ = std::move(content.phones);
+    fileFaults_.Clear();
+    for (const Fault& fault : content.faults) fileFaults_.Add(fault);
+}
+
+void Lab::Arrive(Phone& phone) {
+    phone.present = true;
+    phone.attachment = ++arrivals_;
+    phone.connection.clear();
+}
+
+// After a change of `present`: an arrival starts a new link, a departure
+// ends the open one.
+void Lab::Settle(Phone& phone, bool wasPresent) {
+    if (phone.present && !wasPresent) Arrive(phone);
+    if (!phone.present) phone.connection.clear();
+}
+
+// ---- shared steps -------------------------------------------------------------
+
+std::optional<int> Lab::Enter(Call call, int phone) {
+    counters_.Count(call, phone);
+    if (std::optional<int> result = faults_.Take(call, phone)) return result;
+    return fileFaults_.Take(call, phone);
+}
+
+std::optional<int> Lab::EnterAdapterCall(Adapter& adapter, Call call) {
+    std::optional<int> fault = Enter(call, adapter.phone);
+    if (fault) adapter.lastError = FaultText(call);
+    return fault;
+}
+
+Lab::Adapter* Lab::FindAdapter(int handle) {
+    auto found = adapters_.find(handle);
+    return found == adapters_.end() ? nullptr : &found->second;
+}
+
+Phone* Lab::FindPhone(int number) {
+    auto found = phones_.find(number);
+    return found == phones_.end() ? nullptr : &found->second;
+}
+
+int Lab::PhoneOnPort(int port) const {
+    for (const auto& [number, phone] : phones_) {
+        if (HasPort(phone) && phone.port == port) return number;
+    }
+    return kAnyPhone;
+}
+
+Phone* Lab::LinkedPhone(const Adapter& adapter) {
+    Phone* phone = adapter.open ? FindPhone(adapter.phone) : nullptr;
+    return phone && HasPort(*phone) && phone->attachment == adapter.attachment ? phone : nullptr;
+}
+
+int Lab::CheckLink(Adapter& adapter, Phone*& phone) {
+    if (!adapter.open) {
+        adapter.lastError = L"the port is not open";
+        return PHONE_LAB_NOT_OPEN;
+    }
+    phone = LinkedPhone(adapter);
+    if (phone) return PHONE_LAB_OK;
+    adapter.lastError = L"the phone is not connected";
+    return PHONE_LAB_NO_PHONE;
+}
+
+void Lab::Unlink(Adapter& adapter) {
+    if (Phone* phone = LinkedPhone(adapter)) phone->connection.clear();
+    adapter.open = false;
+}
+
+std::vector<Lab::PortRecord> Lab::MappedPorts() const {
+    std::vector<PortRecord> ports;
+    for (const auto& [number, phone] : phones_) {
+        if (HasPort(phone)) ports.emplace_back(phone.PortName(), phone.deviceName);
+    }
+    return ports;
+}
+
+// ---- companion side -------------------------------------------------------------
+
+int Lab::CreateAdapter(int port, int* handle) {
+    auto lock = Lock();
+    if (std::optional<int> fault = Enter(PHONE_LAB_CREATE_DATA_ADAPTER, PhoneOnPort(port))) return *fault;
+    if (!handle) return PHONE_LAB_BAD_ARGUMENT;
+    adapters_[nextAdapter_] = Adapter();
+    *handle = nextAdapter_++;
+    return PHONE_LAB_OK;
+}
+
+// The instance goes even when a fault makes the call report failure.
+int Lab::ReleaseAdapter(int handle) {
+    auto lock = Lock();
+    Adapter* adapter = FindAdapter(handle);
+    if (!adapter) {
+        Enter(PHONE_LAB_RELEASE_DATA_ADAPTER, kAnyPhone);
+        return PHONE_LAB_UNKNOWN_HANDLE;
+    }
+    std::optional<int> fault = Enter(PHONE_LAB_RELEASE_DATA_ADAPTER, adapter->phone);
+    Unlink(*adapter);
+    adapters_.erase(handle);
+    return fault.value_or(PHONE_LAB_OK);
+}
+
+int Lab::OpenPort(int handle, int port, const char* connectionId) {
+    auto lock = Lock();
+    Adapter* adapter = FindAdapter(handle);
+    int number = PhoneOnPort(port);
+    if (!adapter) {
+        Enter(PHONE_LAB_OPEN_PORT, number);
+        return PHONE_LAB_UNKNOWN_HANDLE;
+    }
+    if (std::optional<int> fault = Enter(PHONE_LAB_OPEN_PORT, number)) {
+        adapter->lastError = FaultText(PHONE_LAB_OPEN_PORT);
+        return *fault;
+    }
+    Unlink(*adapter);
+    Phone* phone = FindPhone(number);
+    if (!phone) {
+        adapter->lastError = L"no phone on COM" + std::to_wstring(port);
+        return PHONE_LAB_NO_PHONE;
+    }
+    *adapter = Adapter{true, number, phone->attachment, {}};
+    phone->connection = Utf8ToWide(connectionId ? connectionId : "");
+    return PHONE_LAB_OK;
+}
+
+int Lab::ClosePort(int handle) {
+    auto lock = Lock();
+    Adapter* adapter = FindAdapter(handle);
+    if (!adapter) {
+        Enter(PHONE_LAB_CLOSE_PORT, kAnyPhone);
+        return PHONE_LAB_UNKNOWN_HANDLE;
+    }
+    if (std::optional<int> fault = EnterAdapterCall(*adapter, PHONE_LAB_CLOSE_PORT)) return *fault;
+    Unlink(*adapter);
+    return PHONE_LAB_OK;
+}
+
+int Lab::ReadText(int handle, Call call, char* buffer, int size) {
+    auto lock = Lock();
+    auto read = TextReads().find(call);
+    Adapter* adapter = FindAdapter(handle);
+    if (read == TextReads().end()) return PHONE_LAB_BAD_ARGUMENT;
+    if (!adapter) {
+        Enter(call, kAnyPhone);
+        return PHONE_LAB_UNKNOWN_HANDLE;
+    }
+    if (std::optional<int> fault = EnterAdapterCall(*adapter, call)) return *fault;
+    if (!ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
+    Phone* phone = nullptr;
+    if (int result = CheckLink(*adapter, phone)) return result;
+    CopyText(WideToAnsi(phone->*(read->second)), buffer, size);
+    return PHONE_LAB_OK;
+}
+
+int Lab::RunTest(int handle, Call call, int index, int* outcome) {
+    auto lock = Lock();
+    auto tests = TestsOf(call);
+    Adapter* adapter = FindAdapter(handle);
+    if (!tests) return PHONE_LAB_BAD_ARGUMENT;
+    if (!adapter) {
+        Enter(call, kAnyPhone);
+        return PHONE_LAB_UNKNOWN_HANDLE;
+    }
+    if (std::optional<int> fault = EnterAdapterCall(*adapter, call)) return *fault;
+    if (!outcome) return PHONE_LAB_BAD_ARGUMENT;
+    Phone* phone = nullptr;
+    if (int result = CheckLink(*adapter, phone)) return result;
+    auto& outcomes = phone->*tests;
+    auto found = outcomes.find(index);
+    *outcome = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
+    return *outcome;
+}
+
+// A restart answers with the phone's next restart outcome. Once the flashing
+// library is simulated, a restarted phone leaves here and comes back in
+// flashing mode.
+int Lab::Restart(int handle) {
+    auto lock = Lock();
+    Adapter* adapter = FindAdapter(handle);
+    if (!adapter) {
+        Enter(PHONE_LAB_RESTART_PHONE, kAnyPhone);
+        return PHONE_LAB_UNKNOWN_HANDLE;
+    }
+    if (std::optional<int> fault = EnterAdapterCall(*adapter, PHONE_LAB_RESTART_PHONE)) return *fault;
+    Phone* phone = nullptr;
+    if (int result = CheckLink(*adapter, phone)) return result;
+    int outcome = phone->restart.Take();
+    adapter->lastError = outcome == PHONE_LAB_OK ? std::wstring() : phone->restartError;
+    return outcome;
+}
+
+int Lab::LastErrorText(int handle, char* buffer, int size) {
+    auto lock = Lock();
+    Adapter* adapter = FindAdapter(handle);
+    if (!adapter) {
+        Enter(PHONE_LAB_GET_LAST_ERROR_TEXT, kAnyPhone);
+        return PHONE_LAB_UNKNOWN_HANDLE;
+    }
+    // A fault here must not overwrite the text it would have given.
+    if (std::optional<int> fault = Enter(PHONE_LAB_GET_LAST_ERROR_TEXT, adapter->phone)) return *fault;
+    if (!ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
+    CopyText(WideToAnsi(adapter->lastError), buffer, size);
+    return PHONE_LAB_OK;
+}
+
+int Lab::CreateDetect() {
+    auto lock = Lock();
+    return Enter(PHONE_LAB_CREATE_PHONE_DETECT, kAnyPhone).value_or(PHONE_LAB_OK);
+}
+
+void Lab::ReleaseDetect() {
+    auto lock = Lock();
+    Enter(PHONE_LAB_RELEASE_PHONE_DETECT, kAnyPhone);
+}
+
+int Lab::CountDevices(const char* const* names, int nameCount, int* count) {
+    auto lock = Lock();
+    if (std::optional<int> fault = Enter(PHONE_LAB_GET_DEVICE_LIST, kAnyPhone)) return *fault;
+    if (!names || !count || nameCount < 0) return PHONE_LAB_BAD_ARGUMENT;
+    std::vector<std::string> wanted;
+    for (int i = 0; i < nameCount; ++i) {
+        if (names[i]) wanted.emplace_back(names[i]);
+    }
+    *count = static_cast<int>(std::count_if(phones_.begin(), phones_.end(), [&](const auto& entry) {
+        const Phone& phone = entry.second;
+        return phone.present &&
+               std::find(wanted.begin(), wanted.end(), WideToAnsi(phone.usbName)) != wanted.end();
+    }));
+    return PHONE_LAB_OK;
+}
+
+int Lab::VisitPorts(PhoneLabPortVisitor visit, void* context) {
+    std::vector<PortRecord> ports;
+    {
+        auto lock = Lock();
+        if (std::optional<int> fault = Enter(PHONE_LAB_GET_MAPING_LIST, kAnyPhone)) return *fault;
+        if (!visit) return PHONE_LAB_BAD_ARGUMENT;
+        ports = MappedPorts();
+    }
+    for (const auto& [portName, deviceName] : ports) visit(context, portName.c_str(), deviceName.c_str());
+    return PHONE_LAB_OK;
+}
+
+// ---- control side -------------------------------------------------------------
+
+// Adapters stay (their owners still hold them) but lose their phones.
+int Lab::Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    phones_.clear();
+    faults_.Clear();
+    fileFaults_.Clear();
+    counters_.Clear();
+    labFile_.Use(std::wstring());
+    return PHONE_LAB_OK;
+}
+
+int Lab::AddPhone(int number, const char* model) {
+    auto lock = Lock();
+    if (number < 1 || !model) return PHONE_LAB_BAD_ARGUMENT;
+    phones_[number] = MakePhone(number, model);
+    return PHONE_LAB_OK;
+}
+
+int Lab::RemovePhone(int number) {
+    auto lock = Lock();
+    return phones_.erase(number) ? PHONE_LAB_OK : PHONE_LAB_UNKNOWN_PHONE;
+}
+
+int Lab::SetPresent(int number, bool present) {
+    auto lock = Lock();
+    Phone* phone = FindPhone(number);
+    if (!phone) return PHONE_LAB_UNKNOWN_PHONE;
+    bool wasPresent = phone->present;
+    phone->present = present;
+    Settle(*phone, wasPresent);
+    return PHONE_LAB_OK;
+}
+
+int Lab::SetField(int number, const char* key, const char* value) {
+    auto lock = Lock();
+    Phone* phone = FindPhone(number);
+    if (!phone) return PHONE_LAB_UNKNOWN_PHONE;
+    if (!key || !value) return PHONE_LAB_BAD_ARGUMENT;
+    bool wasPresent = phone->present;
+    if (!lab::SetField(*phone, LowerAscii(key), value).empty()) return PHONE_LAB_BAD_ARGUMENT;
+    Settle(*phone, wasPresent);
+    return PHONE_LAB_OK;
+}
+
+int Lab::GetField(int number, const char* key, char* buffer, int size) {
+    auto lock = Lock();
+    const Phone* phone = FindPhone(number);
+    if (!phone) return PHONE_LAB_UNKNOWN_PHONE;
+    std::string value;
+    if (!key || !ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
+    if (!lab::GetField(*phone, LowerAscii(key), value).empty()) return PHONE_LAB_BAD_ARGUMENT;
+    if (value.size() >= static_cast<std::size_t>(size)) return PHONE_LAB_BAD_ARGUMENT;
+    CopyText(value, buffer, size);
+    return PHONE_LAB_OK;
+}
+
+int Lab::InjectFault(const char* call, int phone, int result, int times) {
+    auto lock = Lock();
+    std::optional<Call> named = call ? CallByName(call) : std::nullopt;
+    if (!named || phone < kAnyPhone || (times < 1 && times != kAlways)) return PHONE_LAB_BAD_ARGUMENT;
+    faults_.Add(Fault{*named, phone, result, times});
+    return PHONE_LAB_OK;
+}
+
+int Lab::ClearFaults() {
+    auto lock = Lock();
+    faults_.Clear();
+    return PHONE_LAB_OK;
+}
+
+int Lab::CallCount(const char* call, int phone) {
+    auto lock = Lock();
+    std::optional<Call> named = call ? CallByName(call) : std::nullopt;
+    return named ? counters_.Get(*named, phone) : -1;
+}
+
+int Lab::ResetCounters() {
+    auto lock = Lock();
+    counters_.Clear();
+    return PHONE_LAB_OK;
+}
+
+int Lab::LiveAdapterCount() {
+    auto lock = Lock();
+    return static_cast<int>(adapters_.size());
+}
+
+int Lab::UseLabFile(const char* path) {
+    auto lock = Lock();
+    labFile_.Use(path ? Utf8ToWide(path) : std::wstring());
+    Refresh();
+    return PHONE_LAB_OK;
+}
+
+int Lab::LabFilePath(char* buffer, int size) {
+    auto lock = Lock();
+    std::string path = WideToUtf8(labFile_.Path());
+    if (!ValidBuffer(buffer, size) || path.size() >= static_cast<std::size_t>(size)) return PHONE_LAB_BAD_ARGUMENT;
+    CopyText(path, buffer, size);
+    return PHONE_LAB_OK;
+}
+
+int Lab::LabFileReportCount() {
+    auto lock = Lock();
+    return labFile_.ReportCount();
+}
+
+}  // namespace rvx::lab

@@ -1,0 +1,54 @@
+#include "lab/state/lab_file_watch.h"
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace rvx::lab {
+namespace {
+constexpr const wchar_t* kLabFileVariable = L"RVX_PHONE_LAB";
+constexpr const wchar_t* kDefaultLabFileName = L"phone_lab.cfg";
+constexpr std::int64_t kMissing = -1;
+}  // namespace
+
+void LabFileWatch::Use(const std::wstring& path) {
+    chosen_ = true;
+    path_ = path;
+    stamp_ = kNeverSeen;
+    lastText_.reset();
+}
+
+void LabFileWatch::Discover() {
+    std::wstring configured = platform::EnvironmentVariable(kLabFileVariable);
+    Use(configured.empty() ? platform::ModuleFolder() + kDefaultLabFileName : configured);
+}
+
+const std::wstring& LabFileWatch::Path() {
+    if (!chosen_) Discover();
+    return path_;
+}
+
+std::optional<std::string> LabFileWatch::Changed() {
+    if (Path().empty()) return std::nullopt;
+    std::int64_t stamp = platform::FileChangeStamp(path_);
+    if (stamp == stamp_) return std::nullopt;
+    stamp_ = stamp;
+    std::vector<char> bytes;
+    if (stamp == kMissing || !platform::ReadWholeFile(path_, bytes)) return std::nullopt;
+    std::string text(bytes.begin(), bytes.end());
+    if (lastText_ == text) return std::nullopt;
+    lastText_ = text;
+    return text;
+}
+
+void LabFileWatch::ReportMalformed(const std::string& text, const std::string& problem) {
+    if (!reported_.insert(std::hash<std::string>()(text)).second) return;
+    ++reportCount_;
+    std::string line = "phone lab: " + platform::WideToUtf8(path_) + ": " + problem + "; the lab stays as it was\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace rvx::lab

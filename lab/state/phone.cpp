@@ -1,0 +1,236 @@
+#include "lab/state/phone.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "lab/state/text_values.h"
+#include "platform/platform.h"
+
+namespace rvx::lab {
+namespace {
+
+using platform::Utf8ToWide;
+using platform::WideToUtf8;
+
+struct CatalogueEntry {
+    const wchar_t* model;
+    const wchar_t* typeDesignator;
+    const wchar_t* usbName;
+};
+
+constexpr std::array<CatalogueEntry, 4> kCatalogue = {{
+    {L"Orvel M10(QH-101)", L"QH-101", L"Orvel M10 USB"},
+    {L"Orvel M10i(QH-102)", L"QH-102", L"Orvel M10i USB"},
+    {L"C21-1(QH-103)", L"QH-103", L"Orvel C21-1 USB"},
+    {L"X21-0(QH-104)", L"QH-104", L"Orvel X21-0 USB"},
+}};
+// Phones of other models show up under the generic name.
+constexpr const wchar_t* kUnknownModelUsbName = L"Orvel  USB";
+
+constexpr int kFirstDefaultPort = 10;
+constexpr int kMaxPort = 65535;
+constexpr const wchar_t* kPortNamePrefix = L"Orvel USB Serial Port (COM";
+constexpr const wchar_t* kDefaultRestartError = L"Restart failed: the phone did not answer";
+
+std::wstring Padded(int number, std::size_t width) {
+    std::wstring digits = std::to_wstring(number);
+    return digits.size() < width ? std::wstring(width - digits.size(), L'0') + digits : digits;
+}
+
+// 14 digits completed by their Luhn check digit, as an IMEI is.
+std::wstring WithLuhnDigit(const std::wstring& digits) {
+    int sum = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        int digit = digits[digits.size() - 1 - i] - L'0';
+        if (i % 2 == 0) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
+        sum += digit;
+    }
+    return digits + static_cast<wchar_t>(L'0' + (10 - sum % 10) % 10);
+}
+
+// "Name(QH-199)" gives "QH-199"; a name without brackets gives nothing.
+std::wstring DesignatorInBrackets(const std::wstring& model) {
+    std::wstring::size_type open = model.rfind(L'(');
+    if (open == std::wstring::npos) return {};
+    std::wstring::size_type close = model.find(L')', open);
+    return close == std::wstring::npos ? std::wstring() : model.substr(open + 1, close - open - 1);
+}
+
+// ---- keys ---------------------------------------------------------------
+
+using Setter = std::function<std::string(Phone&, const std::string&)>;
+using Getter = std::function<std::string(const Phone&)>;
+
+struct Field {
+    const char* key;
+    Setter set;
+    Getter get;
+};
+
+Field TextField(const char* key, std::wstring Phone::*member) {
+    return {key,
+            [member](Phone& phone, const std::string& value) {
+                phone.*member = Utf8ToWide(value);
+                return std::string();
+            },
+            [member](const Phone& phone) { return WideToUtf8(phone.*member); }};
+}
+
+Field FlagField(const char* key, bool Phone::*member) {
+    return {key,
+            [member, key](Phone& phone, const std::string& value) {
+                std::optional<int> flag = ParseInteger(value);
+                if (!flag || (*flag != 0 && *flag != 1)) return std::string(key) + " takes 0 or 1";
+                phone.*member = *flag == 1;
+                return std::string();
+            },
+            [member](const Phone& phone) { return std::string(phone.*member ? "1" : "0"); }};
+}
+
+Field OutcomeField(const char* key, OutcomeList Phone::*member) {
+    return {key,
+            [member, key](Phone& phone, const std::string& value) {
+                std::optional<std::vector<int>> values = ParseIntegerList(value);
+                if (!values) return std::string(key) + " takes whole numbers separated by commas";
+                phone.*member = OutcomeList(std::move(*values));
+                return std::string();
+            },
+            [member](const Phone& phone) { return FormatIntegerList((phone.*member).Values()); }};
+}
+
+Field PortField() {
+    return {"port",
+            [](Phone& phone, const std::string& value) {
+                std::optional<int> port = ParseInteger(value);
+                if (!port || *port < 0 || *port > kMaxPort) return std::string("port takes a number from 0 to 65535");
+                phone.port = *port;
+                return std::string();
+            },
+            [](const Phone& phone) { return std::to_string(phone.port); }};
+}
+
+Field PortNameField() {
+    return {"port_name",
+            [](Phone& phone, const std::string& value) {
+                phone.portName = Utf8ToWide(value);
+                return std::string();
+            },
+            [](const Phone& phone) { return WideToUtf8(phone.PortName()); }};
+}
+
+Field ConnectionField() {
+    return {"connection", [](Phone&, const std::string&) { return std::string("connection is set by OpenPort"); },
+            [](const Phone& phone) { return WideToUtf8(phone.connection); }};
+}
+
+const std::vector<Field>& Fields() {
+    static const std::vector<Field> fields = {
+        TextField(kModelKey, &Phone::model),
+        TextField("type_designator", &Phone::typeDesignator),
+        TextField("cpc", &Phone::cpc),
+        TextField("imei", &Phone::imei),
+        TextField("hwid", &Phone::hwid),
+        TextField("sw_version", &Phone::swVersion),
+        TextField("psn", &Phone::psn),
+        TextField("usb_name", &Phone::usbName),
+        PortField(),
+        PortNameField(),
+        TextField("device_name", &Phone::deviceName),
+        FlagField(kPresentKey, &Phone::present),
+        FlagField("mapped", &Phone::mapped),
+        OutcomeField("restart", &Phone::restart),
+        TextField("restart_error", &Phone::restartError),
+        ConnectionField(),
+    };
+    return fields;
+}
+
+const Field* FindField(const std::string& key) {
+    const auto& fields = Fields();
+    auto found = std::find_if(fields.begin(), fields.end(), [&](const Field& field) { return key == field.key; });
+    return found == fields.end() ? nullptr : &*found;
+}
+
+// "self_test.3" and "hardware_test.1": one outcome list per index.
+struct IndexedKey {
+    std::map<int, OutcomeList> Phone::*tests;
+    int index;
+};
+
+std::optional<IndexedKey> FindIndexedKey(const std::string& key) {
+    static const std::array<std::pair<std::string, std::map<int, OutcomeList> Phone::*>, 2> kinds = {{
+        {"self_test.", &Phone::selfTests},
+        {"hardware_test.", &Phone::hardwareTests},
+    }};
+    for (const auto& [prefix, tests] : kinds) {
+        if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        std::optional<int> index = ParseInteger(key.substr(prefix.size()));
+        if (!index || *index < 0) return std::nullopt;
+        return IndexedKey{tests, *index};
+    }
+    return std::nullopt;
+}
+
+std::string UnknownKey(const std::string& key) { return "unknown key \"" + key + "\""; }
+
+}  // namespace
+
+int OutcomeList::Take() {
+    if (values_.empty()) return 0;
+    int value = values_[std::min(next_, values_.size() - 1)];
+    if (next_ < values_.size()) ++next_;
+    return value;
+}
+
+void OutcomeList::ContinueFrom(const OutcomeList& earlier) {
+    if (earlier.values_ == values_) next_ = earlier.next_;
+}
+
+std::wstring Phone::PortName() const {
+    return portName ? *portName : kPortNamePrefix + std::to_wstring(port) + L")";
+}
+
+Phone MakePhone(int number, const std::string& model) {
+    Phone phone;
+    phone.model = Utf8ToWide(model);
+    auto entry = std::find_if(kCatalogue.begin(), kCatalogue.end(),
+                              [&](const CatalogueEntry& known) { return phone.model == known.model; });
+    bool supported = entry != kCatalogue.end();
+    phone.typeDesignator = supported ? entry->typeDesignator : DesignatorInBrackets(phone.model);
+    phone.usbName = supported ? entry->usbName : kUnknownModelUsbName;
+    phone.cpc = L"059A" + Padded(number, 3);
+    phone.imei = WithLuhnDigit(L"35693803" + Padded(number, 6));
+    phone.hwid = L"HW-" + Padded(number, 4);
+    phone.swVersion = L"10.1." + std::to_wstring(number);
+    phone.psn = L"PSN" + Padded(number, 8);
+    phone.port = kFirstDefaultPort + number;
+    phone.deviceName = L"OrvelDevice" + std::to_wstring(number);
+    phone.restartError = kDefaultRestartError;
+    return phone;
+}
+
+std::string SetField(Phone& phone, const std::string& key, const std::string& value) {
+    if (const Field* field = FindField(key)) return field->set(phone, value);
+    std::optional<IndexedKey> indexed = FindIndexedKey(key);
+    if (!indexed) return UnknownKey(key);
+    std::optional<std::vector<int>> values = ParseIntegerList(value);
+    if (!values) return key + " takes whole numbers separated by commas";
+    (phone.*indexed->tests)[indexed->index] = OutcomeList(std::move(*values));
+    return {};
+}
+
+std::string GetField(const Phone& phone, const std::string& key, std::string& value) {
+    if (const Field* field = FindField(key)) {
+        value = field->get(phone);
+        return {};
+    }
+    std::optional<IndexedKey> indexed = FindIndexedKey(key);
+    if (!indexed) return UnknownKey(key);
+    const auto& tests = phone.*indexed->tests;
+    auto found = tests.find(indexed->index);
+    value = found == tests.end() ? "0" : FormatIntegerList(found->second.Values());
+    return {};
+}
+
+}  // namespace rvx::lab

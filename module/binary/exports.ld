@@ -1,0 +1,10 @@
+{
+  global:
+    CreateManufacturerInterface;
+    CreateManufacturerInterfaceExt;
+    DeleteManufacturerInterface;
+    DeleteManufacturerInterfaceExt;
+    SetConnectionAlertInterface;
+    SetReportServerAccessInterface;
+  local: *;
+};

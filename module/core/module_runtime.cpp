@@ -1,0 +1,90 @@
+#include "module/core/module_runtime.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "connections/connection_registry.h"
+#include "connections/phone_connected_listener.h"
+#include "connections/system_companions.h"
+#include "module/core/product_factory.h"
+#include "module/shared/settings_queue.h"
+#include "platform/platform.h"
+
+namespace rvx {
+namespace {
+
+std::mutex& InstanceLock() {
+    static std::mutex* lock = new std::mutex;  // usable until the very end of the process
+    return *lock;
+}
+
+std::atomic<ModuleRuntime*> instance{nullptr};
+
+}  // namespace
+
+// Creation order: the connection registries (the connection table first),
+// the module state with its folder, the settings, the product factory, the
+// settings queue. The members are declared in that order.
+ModuleRuntime::ModuleRuntime() : connections_(std::make_unique<ConnectionRegistry>()) {
+    state_.ModuleFolder = platform::ModuleFolder();
+    settings_ = ModuleSettings::Load(state_.ModuleFolder);
+    settings_.Apply();
+    factory_ = std::make_unique<ProductFactory>(*connections_, state_.ModuleFolder);
+    queue_ = std::make_unique<SettingsFileQueue>();
+}
+
+ModuleRuntime::~ModuleRuntime() {
+    StopListener(false);
+    queue_.reset();
+    factory_.reset();
+    connections_.reset();
+}
+
+ModuleRuntime& ModuleRuntime::Instance() {
+    if (ModuleRuntime* existing = instance.load()) return *existing;
+    Create();
+    return *instance.load();
+}
+
+void ModuleRuntime::Create() {
+    std::lock_guard<std::mutex> guard(InstanceLock());
+    if (!instance.load()) instance = new ModuleRuntime;
+}
+
+void ModuleRuntime::Destroy(bool processExit) {
+    std::lock_guard<std::mutex> guard(InstanceLock());
+    ModuleRuntime* runtime = instance.exchange(nullptr);
+    if (!runtime) return;
+    runtime->StopListener(processExit);
+    delete runtime;
+}
+
+void ModuleRuntime::StopListener(bool processExit) {
+    std::unique_ptr<CPhoneConnectedListener> listener;
+    {
+        std::lock_guard<std::mutex> guard(state_.listenerLock);
+        listener = std::move(state_.listener);
+    }
+    if (!listener) return;
+    if (processExit)
+        listener->StopForProcessExit();
+    else
+        listener->Stop();
+}
+
+IConnectionAlert* ModuleRuntime::SetConnectionAlert(IConnectionAlert* sink) {
+    std::lock_guard<std::mutex> guard(state_.listenerLock);
+    if (!state_.listener) {
+        auto listener = std::make_unique<CPhoneConnectedListener>(*connections_, SystemCompanions(),
+                                                                  [this] { return state_.alertSink.load(); });
+        if (listener->Start()) state_.listener = std::move(listener);
+    }
+    state_.alertSink = sink;
+    return sink;
+}
+
+int ModuleRuntime::GetConnections(IDeviceConnectionList* list, IString* errorText) {
+    return connections_->GetConnections(list, errorText, state_.alertSink.load());
+}
+
+}  // namespace rvx

@@ -1,0 +1,56 @@
+#pragma once
+// Every module-wide object, created in one order when the module is loaded
+// and destroyed in the reverse order when it is unloaded, the connection
+// listener stopped first. A core linked statically (tests) makes it on
+// first use.
+#include <memory>
+
+#include "module/core/live_objects.h"
+#include "module/core/module_state.h"
+#include "module/shared/module_settings.h"
+#include "rvx/manufacturer.h"
+
+namespace rvx {
+
+class ConnectionRegistry;
+class ProductFactory;
+class SettingsFileQueue;
+
+class ModuleRuntime {
+public:
+    static ModuleRuntime& Instance();
+    static void Create();
+    // processExit: the process is ending and the listener thread is gone.
+    static void Destroy(bool processExit);
+
+    ConnectionRegistry& Connections() { return *connections_; }
+    ModuleState& State() { return state_; }
+    const std::wstring& ModuleFolder() const { return state_.ModuleFolder; }
+    const ModuleSettings& Settings() const { return settings_; }
+    ProductFactory& Factory() { return *factory_; }
+    SettingsFileQueue& Queue() { return *queue_; }
+    LiveObjects<IPelmManufacturer>& Manufacturers() { return manufacturers_; }
+    LiveObjects<IPelmManufacturerExt>& ManufacturersExt() { return manufacturersExt_; }
+
+    // Starts the listener on the first call; every call replaces the sink.
+    IConnectionAlert* SetConnectionAlert(IConnectionAlert* sink);
+    int GetConnections(IDeviceConnectionList* list, IString* errorText);
+
+    ModuleRuntime(const ModuleRuntime&) = delete;
+    ModuleRuntime& operator=(const ModuleRuntime&) = delete;
+
+private:
+    ModuleRuntime();
+    ~ModuleRuntime();
+    void StopListener(bool processExit);
+
+    std::unique_ptr<ConnectionRegistry> connections_;
+    ModuleState state_;
+    ModuleSettings settings_;
+    std::unique_ptr<ProductFactory> factory_;
+    std::unique_ptr<SettingsFileQueue> queue_;
+    LiveObjects<IPelmManufacturer> manufacturers_;
+    LiveObjects<IPelmManufacturerExt> manufacturersExt_;
+};
+
+}  // namespace rvx

@@ -1,0 +1,135 @@
+#include "module/core/product_factory.h"
+
+#include "companions/data_adapter.h"
+#include "connections/connection_registry.h"
+#include "module/shared/result_codes.h"
+#include "platform/platform.h"
+#include "product/product.h"
+#include "product_ext/product_ext.h"
+
+namespace rvx {
+namespace {
+
+constexpr wchar_t kConnectionDevice[] = L"LC-201";
+constexpr std::size_t kPictureBlockSize = 1024;
+
+struct ModelPicture {
+    const wchar_t* modelName;
+    const wchar_t* fileName;
+};
+
+constexpr ModelPicture kModelPictures[] = {
+    {L"Orvel M10(QH-101)", L"QH-101.png"},        {L"Orvel M10i(QH-102)", L"QH-102.png"},
+    {L"C21-1(QH-103)", L"QH-103.png"},            {L"X21-0(QH-104)", L"QH-104.png"},
+    {L"SamplePhoneModel1 (PH-1)", L"terminal_1.jpg"}, {L"SamplePhoneModel2 (PH-2)", L"terminal_2.jpg"},
+};
+constexpr std::size_t kSupportedModelCount = 4;  // the first rows; the sample models have no product
+
+std::vector<std::wstring> SupportedModelNames() {
+    std::vector<std::wstring> names;
+    for (std::size_t i = 0; i < kSupportedModelCount; ++i) names.emplace_back(kModelPictures[i].modelName);
+    return names;
+}
+
+const wchar_t* PictureFileOf(const std::wstring& modelName) {
+    for (const ModelPicture& row : kModelPictures)
+        if (modelName == row.modelName) return row.fileName;
+    return nullptr;
+}
+
+void Debug(const wchar_t* line) { platform::DebugLine(line); }
+
+}  // namespace
+
+ProductFactory::ProductFactory(ConnectionRegistry& connections, std::wstring moduleFolder)
+    : connections_(connections), moduleFolder_(std::move(moduleFolder)), supportedModels_(SupportedModelNames()) {}
+
+std::wstring ProductFactory::ReadModelName(const std::wstring& connectionId) const {
+    Debug(L"[ServiceModule00006]GetModelName Start!");
+    if (!connections_.HasAdapters()) return {};
+    char name[kModelNameBufferSize] = {};
+    int result = 0;
+    bool found = connections_.WithAdapter(platform::WideToAnsi(connectionId), [&](DataAdapter& adapter, const std::wstring&) {
+        result = adapter.GetModelName(name, kModelNameBufferSize);
+    });
+    if (!found) {
+        Debug(L"[ServiceModule00006]Unknown Port ID!");
+        return {};
+    }
+    if (result != 0) {
+        Debug(L"[ServiceModule00006]Get Model Name Fail");
+        return {};
+    }
+    return platform::AnsiBufferToWide(name, kModelNameBufferSize);
+}
+
+bool ProductFactory::IsSupported(const std::wstring& modelName) const {
+    for (const std::wstring& supported : supportedModels_)
+        if (modelName == supported) return true;
+    return false;
+}
+
+bool ProductFactory::ReadSupportedModel(const std::wstring& connectionId) const {
+    std::wstring name = ReadModelName(connectionId);
+    return connections_.HasAdapters() && IsSupported(name);
+}
+
+std::unique_ptr<CProduct> ProductFactory::MakeProduct(const std::wstring& connectionId, const ConfigFile*,
+                                                      CSessionParameters*, const std::wstring&) const {
+    if (!ReadSupportedModel(connectionId)) return nullptr;
+    // The phone products join in a later change; until then every phone
+    // operation takes its no-product path.
+    return nullptr;
+}
+
+std::unique_ptr<CProductExt> ProductFactory::MakeProductExt(const std::wstring& connectionId, CSessionParameters*,
+                                                            const std::wstring&) const {
+    if (!ReadSupportedModel(connectionId)) return nullptr;
+    return nullptr;
+}
+
+bool ProductFactory::AddModelEntry(IModelList& models, const std::wstring& name) const {
+    Debug(L"[ServiceModule00006]Module name is:");
+    platform::DebugLine(name);
+    IModelEntry* entry = models.AddModel();
+    if (entry == nullptr) return false;
+    if (IStringList* devices = entry->GetConnectionDevices()) devices->Add(kConnectionDevice);
+    if (IFunctionSupport* support = entry->GetFunctionSupport()) {
+        support->SetSupportFlag2(1);
+        support->SetSupportFlag3(1);
+        support->SetSupportFlag4(1);
+        support->SetSupportFlag5(1);
+        support->SetSupportFlag6(1);
+    }
+    entry->SetModelName(name.c_str());
+    std::vector<char> picture;
+    if (ReadModelImage(name, picture))
+        entry->SetModelImage(picture.data(), static_cast<int>(picture.size()));
+    else
+        entry->SetModelImage(nullptr, 0);
+    return true;
+}
+
+int ProductFactory::ListModels(IModelList* models, IString* errorText) const {
+    if (models == nullptr) {
+        if (errorText) errorText->SetText(L"Get all models failed");
+        return kResultMissingArgument;
+    }
+    for (const std::wstring& name : supportedModels_) {
+        if (!AddModelEntry(*models, name)) return kResultMissingArgument;
+    }
+    return kResultSuccess;
+}
+
+bool ProductFactory::ReadModelImage(const std::wstring& modelName, std::vector<char>& picture) const {
+    picture.clear();
+    const wchar_t* fileName = PictureFileOf(modelName);
+    if (fileName == nullptr) return false;
+    platform::File file = platform::File::Open(moduleFolder_ + fileName, platform::FileMode::Read);
+    if (!file.IsOpen()) return false;
+    char block[kPictureBlockSize];
+    for (std::size_t got; (got = file.Read(block, sizeof block)) > 0;) picture.insert(picture.end(), block, block + got);
+    return !picture.empty();
+}
+
+}  // namespace rvx

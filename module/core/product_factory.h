@@ -1,0 +1,49 @@
+#pragma once
+// Decides which phones the module serves: reads the model name of the phone
+// on a connection and makes a fresh product for a supported model. Also the
+// model catalogue the host lists, with the pictures beside the module.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rvx/host.h"
+
+namespace rvx {
+
+class CProduct;
+class CProductExt;
+class CSessionParameters;
+class ConfigFile;
+class ConnectionRegistry;
+
+class ProductFactory {
+public:
+    ProductFactory(ConnectionRegistry& connections, std::wstring moduleFolder);
+
+    // The model name of the phone on the connection, or empty.
+    std::wstring ReadModelName(const std::wstring& connectionId) const;
+    // Null when the connection has no phone of a supported model.
+    std::unique_ptr<CProduct> MakeProduct(const std::wstring& connectionId, const ConfigFile* localeTable,
+                                          CSessionParameters* session, const std::wstring& workingFolder) const;
+    std::unique_ptr<CProductExt> MakeProductExt(const std::wstring& connectionId, CSessionParameters* session,
+                                                const std::wstring& workingFolder) const;
+
+    int ListModels(IModelList* models, IString* errorText) const;
+    // True when `picture` holds the model's picture (at least one byte).
+    bool ReadModelImage(const std::wstring& modelName, std::vector<char>& picture) const;
+
+    const std::vector<std::wstring>& SupportedModels() const { return supportedModels_; }
+
+private:
+    bool IsSupported(const std::wstring& modelName) const;
+    // Whether the connection's phone is of a supported model.
+    bool ReadSupportedModel(const std::wstring& connectionId) const;
+    // False when the list refused a new entry.
+    bool AddModelEntry(IModelList& models, const std::wstring& name) const;
+
+    ConnectionRegistry& connections_;
+    std::wstring moduleFolder_;
+    const std::vector<std::wstring> supportedModels_;
+};
+
+}  // namespace rvx

@@ -1,0 +1,69 @@
+#include "module/shared/module_settings.h"
+
+#include <cwchar>
+
+#include "formats/config_file.h"
+#include "platform/platform.h"
+
+namespace rvx {
+namespace {
+
+constexpr wchar_t kUserNameKey[] = L"accepted_user_name";
+constexpr wchar_t kPasswordHashKey[] = L"accepted_password_hash";
+constexpr wchar_t kFlashWaitKey[] = L"flash_wait_seconds";
+constexpr wchar_t kDebugToStderrKey[] = L"debug_to_stderr";
+constexpr wchar_t kClockFactorKey[] = L"test_clock_factor";
+
+void Warn(const std::wstring& what) { platform::DebugLine(L"[ServiceModule00006]service_module.cfg: " + what); }
+
+template <typename Number>
+bool ParseNumber(const std::wstring& text, Number& value, double lowest, double highest) {
+    wchar_t* end = nullptr;
+    double parsed = std::wcstod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || *end != L'\0' || !(parsed >= lowest && parsed <= highest)) return false;
+    value = static_cast<Number>(parsed);
+    return true;
+}
+
+// True when the key is present and its value is a number in range.
+template <typename Number>
+bool ReadNumber(const ConfigFile& file, const wchar_t* key, Number& value, double lowest, double highest) {
+    std::wstring text;
+    if (!file.TryRead(key, text)) return false;
+    if (ParseNumber(text, value, lowest, highest)) return true;
+    Warn(std::wstring(L"ignored ") + key + L" = " + text);
+    return false;
+}
+
+}  // namespace
+
+ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
+    ModuleSettings settings;
+    try {
+        ConfigFile file(platform::WideToUtf8(folder + kFileName));
+        std::wstring text;
+        if (file.TryRead(kUserNameKey, text)) settings.acceptedUserName = text;
+        if (file.TryRead(kPasswordHashKey, text)) {
+            settings.acceptedPassword = PasswordHash::Parse(text);
+            settings.passwordSettingInvalid = !settings.acceptedPassword;
+            if (settings.passwordSettingInvalid) Warn(L"unreadable accepted_password_hash: no password is accepted");
+        }
+        ReadNumber(file, kFlashWaitKey, settings.flashWaitSeconds, 1, 86400);
+        int debug = 0;
+        if (ReadNumber(file, kDebugToStderrKey, debug, 0, 1)) settings.debugToStderr = debug != 0;
+        double factor = 1;
+        if (ReadNumber(file, kClockFactorKey, factor, 1, 1000)) settings.clockFactor = factor;
+    } catch (const ConfigFile::file_not_found&) {
+        // No file: every default stands.
+    } catch (...) {
+        Warn(L"could not be read; defaults apply");
+    }
+    return settings;
+}
+
+void ModuleSettings::Apply() const {
+    if (debugToStderr) platform::SetDebugToStderr(*debugToStderr);
+    if (clockFactor) platform::SetClockFactor(*clockFactor);
+}
+
+}  // namespace rvx

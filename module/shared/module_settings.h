@@ -1,0 +1,32 @@
+#pragma once
+// Values a deployment may change, read once at load from service_module.cfg
+// beside the module; the built-in defaults serve when the file or a key is
+// absent. The keys are listed in docs/settings.md.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "module/shared/password_hash.h"
+
+namespace rvx {
+
+struct ModuleSettings {
+    static constexpr const wchar_t* kFileName = L"service_module.cfg";
+
+    std::wstring acceptedUserName = L"VaruvAzi";
+    // No hash: the accepted password is the empty one.
+    std::optional<PasswordHash> acceptedPassword;
+    // A hash key that was present but unreadable: no password is accepted.
+    bool passwordSettingInvalid = false;
+    std::uint32_t flashWaitSeconds = 600;
+    // Set only when the file names them, so a test's own clock stays in force.
+    std::optional<bool> debugToStderr;
+    std::optional<double> clockFactor;
+
+    // Reads `folder` + kFileName; defaults for whatever is missing.
+    static ModuleSettings Load(const std::wstring& folder);
+    // Puts the settings that belong to the platform (debug sink, clock) in force.
+    void Apply() const;
+};
+
+}  // namespace rvx

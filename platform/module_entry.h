@@ -1,0 +1,10 @@
+#pragma once
+// The module binary's load and unload notifications, delivered by the
+// platform's entry point (DllMain on Windows, constructor/destructor on
+// POSIX). Only the module binary links the entry point; the module defines
+// these two hooks.
+namespace rvx {
+void OnModuleLoad();
+// processExit: the whole process is ending and other threads are gone.
+void OnModuleUnload(bool processExit);
+}  // namespace rvx

@@ -1,0 +1,119 @@
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+
+#include "platform/common/module_folder.h"
+#include "platform/common/native_file.h"
+#include "platform/win32/handle.h"
+
+// The API's own names, not the system's A/W macros.
+#undef CreateDirectory
+#undef SetCurrentDirectory
+
+namespace rvx::platform {
+namespace {
+
+// The classic path limit the module's own paths live within.
+constexpr DWORD kPathChars = MAX_PATH;
+
+std::wstring FolderOfModule(HMODULE module) {
+    wchar_t path[kPathChars] = {};
+    DWORD length = GetModuleFileNameW(module, path, kPathChars);
+    if (length == 0 || length >= kPathChars) return {};  // failed or cut short
+    PathRemoveFileSpecW(path);
+    PathAddBackslashW(path);
+    return path;
+}
+
+// Calls that report the length they need (with the terminator) when the
+// buffer is too small, and the length written (without it) otherwise.
+template <typename Query>
+std::wstring GrowingQuery(Query query) {
+    std::wstring text;
+    for (DWORD capacity = 0;;) {
+        DWORD length = query(text.empty() ? nullptr : text.data(), capacity);
+        if (length == 0) return {};
+        if (length < capacity) {
+            text.resize(length);
+            return text;
+        }
+        capacity = length;  // too small, or changed meanwhile: once more
+        text.assign(capacity, L'\0');
+    }
+}
+
+}  // namespace
+
+std::wstring FolderOfThisBinary() {
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&FolderOfThisBinary), &self))
+        return {};
+    return FolderOfModule(self);
+}
+
+std::wstring HostExecutableFolder() { return FolderOfModule(nullptr); }
+
+std::wstring CommonAppDataFolder() {
+    wchar_t path[kPathChars] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, FALSE)) return {};
+    std::wstring folder = path;
+    if (folder.size() > 3 && folder.back() == kPathSeparator) folder.pop_back();  // "C:\" stays a root
+    return folder;
+}
+
+std::wstring CurrentDirectory() {
+    return GrowingQuery([](wchar_t* buffer, DWORD capacity) { return GetCurrentDirectoryW(capacity, buffer); });
+}
+
+bool SetCurrentDirectory(const std::wstring& folder) { return SetCurrentDirectoryW(folder.c_str()) != 0; }
+
+std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std::wstring& pattern) {
+    std::vector<DirectoryEntry> entries;
+    std::wstring query = WithTrailingSeparator(folder) + pattern;
+    WIN32_FIND_DATAW found{};
+    win32::FindHandle search(FindFirstFileW(query.c_str(), &found));
+    if (!search) return entries;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({std::move(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(search.get(), &found));
+    return entries;
+}
+
+bool CreateDirectory(const std::wstring& folder) {
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::int64_t FileChangeStamp(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    std::int64_t written = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
+    std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return written ^ (size << 40);
+}
+
+std::wstring EnvironmentVariable(const std::wstring& name) {
+    return GrowingQuery([&name](wchar_t* buffer, DWORD capacity) {
+        return GetEnvironmentVariableW(name.c_str(), buffer, capacity);
+    });
+}
+
+void* OpenNativeFile(const std::wstring& path, const char* mode) {
+    std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(path.c_str(), wideMode.c_str());
+}
+
+bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+}  // namespace rvx::platform

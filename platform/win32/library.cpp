@@ -1,0 +1,46 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace rvx::platform {
+
+SharedLibrary::~SharedLibrary() { Unload(); }
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+    if (this != &other) {
+        Unload();
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+SharedLibrary SharedLibrary::Load(const std::wstring& path) {
+    SharedLibrary library;
+    library.handle_ = LoadLibraryW(path.c_str());
+    return library;
+}
+
+void* SharedLibrary::Symbol(const char* name) const {
+    return handle_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)) : nullptr;
+}
+
+bool SharedLibrary::Unload() {
+    if (!handle_) return true;
+    return FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr))) != 0;
+}
+
+std::wstring SharedLibrary::LastError() {
+    DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = text ? text : L"error " + std::to_wstring(code);
+    if (text) LocalFree(text);
+    return message;
+}
+
+}  // namespace rvx::platform

@@ -1,0 +1,97 @@
+// Host threads reading the registries while phones come and go under the
+// listener. Run natively under ThreadSanitizer too.
+#include <random>
+#include <thread>
+
+#include "listener_fixture.h"
+
+namespace rvx::test {
+namespace {
+
+// Reads every text of each entry the host is alerted with.
+class ReadingSink final : public IConnectionAlert {
+public:
+    void OnConnectionChanged(const wchar_t* text, IDeviceConnection* c) override {
+        std::wstring all = std::wstring(text) + c->GetConnectionId() + c->GetConnectionName();
+        if (all.empty() || c->GetConnectionState() < 0) ++odd;
+    }
+    int odd = 0;
+};
+
+class ChurningBench {
+public:
+    explicit ChurningBench(FakeLab& lab) : lab_(lab) {}
+    void Step() {
+        std::uniform_int_distribution<int> port(1, 10);
+        std::wstring name = L"Orvel USB (COM" + std::to_wstring(port(random_)) + L")";
+        auto it = std::find(plugged_.begin(), plugged_.end(), name);
+        if (it != plugged_.end()) {
+            lab_.Unplug(name);
+            plugged_.erase(it);
+        } else if (plugged_.size() < kConnectionCount) {
+            lab_.Plug(name);
+            plugged_.push_back(name);
+        }
+    }
+
+private:
+    FakeLab& lab_;
+    std::mt19937 random_{12345};
+    std::vector<std::wstring> plugged_;
+};
+
+TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
+    ASSERT_TRUE(listener.Start());
+    std::atomic<bool> done{false};
+    std::atomic<int> badResults{0};
+
+    std::thread bench([&] {
+        ChurningBench churn(lab);
+        std::int64_t end = platform::NowMs() + 150000;
+        while (platform::NowMs() < end) {
+            churn.Step();
+            platform::SleepMs(3000);
+        }
+        done = true;
+    });
+
+    auto reader = [&](int seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::size_t> slot(0, kConnectionCount - 1);
+        ReadingSink readingSink;
+        while (!done) {
+            ConnectionListRecorder list;
+            TextHolder error;
+            if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.added.size() != kConnectionCount)
+                ++badResults;
+            const std::string& id = NarrowConnectionIds()[slot(random)];
+            registry.WithAdapter(id, [](DataAdapter& a, const std::wstring&) {
+                char model[kModelNameBufferSize] = {};
+                a.GetModelName(model, kModelNameBufferSize);
+            });
+            if (AdapterLease lease = registry.AcquireAdapter(id)) {
+                char model[kModelNameBufferSize] = {};
+                platform::SleepMs(500);  // a product working while its phone may leave
+                lease.Get()->GetModelName(model, kModelNameBufferSize);
+            }
+            registry.GetDeviceName(ConnectionIds()[slot(random)]);
+        }
+        if (readingSink.odd) ++badResults;
+    };
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) readers.emplace_back(reader, i);
+
+    bench.join();
+    for (auto& r : readers) r.join();
+    ASSERT_TRUE(listener.Stop());
+
+    EXPECT_EQ(badResults, 0);
+    EXPECT_EQ(lab.misuse, 0);
+    EXPECT_GT(lab.AdaptersCreated(), 4u);
+    // Counted, listed and registered phones agree.
+    EXPECT_EQ(static_cast<std::size_t>(registry.KnownPhoneCount()), registry.ConnectedPhones().size());
+    EXPECT_EQ(registry.AdapterIds().size(), registry.ConnectedPhones().size());
+}
+
+}  // namespace
+}  // namespace rvx::test

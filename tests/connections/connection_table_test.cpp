@@ -1,0 +1,165 @@
+// The connection table as the host sees it through GetConnections, and the
+// table's own operations.
+#include <gtest/gtest.h>
+
+#include "connections/connection_ids.h"
+#include "connections/connection_registry.h"
+#include "fake_lab.h"
+
+namespace rvx::test {
+namespace {
+
+const std::wstring kSetConnectedLine = L"[ServiceModule00006]ConnectionManager Device ";
+
+class ConnectionTableTest : public ::testing::Test {
+protected:
+    // Puts a phone into the registries as the listener does on arrival.
+    void Accept(const std::string& id, const std::string& portName) {
+        DataAdapter* raw = nullptr;
+        ASSERT_EQ(lab.CreateDataAdapter(&raw, 1), 0);
+        auto adapter = std::make_shared<OpenAdapter>(lab, raw);
+        ASSERT_TRUE(registry.AcceptPhone({id, portName, "Orvel M10", 1}, std::move(adapter), L"Orvel M10"));
+    }
+
+    FakeLab lab;
+    ConnectionRegistry registry;
+    ConnectionListRecorder list;
+    AlertRecorder alerts;
+    TextHolder errorText;
+};
+
+TEST_F(ConnectionTableTest, FreshTableListsEightDisconnectedSlotsInOrder) {
+    ASSERT_EQ(registry.GetConnections(&list, &errorText, &alerts), 0);
+
+    ASSERT_EQ(list.added.size(), kConnectionCount);
+    std::vector<SeenConnection> seen = alerts.Seen();
+    ASSERT_EQ(seen.size(), kConnectionCount);
+    for (std::size_t i = 0; i < kConnectionCount; ++i) {
+        SCOPED_TRACE(i);
+        SeenConnection expected{L"", ConnectionIds()[i], 0, L"", nullptr};
+        EXPECT_EQ(list.added[i], expected);
+        expected.text = L"Not yet";
+        EXPECT_EQ(seen[i], expected);
+    }
+    EXPECT_EQ(ConnectionIds().front(), L"USB 65");
+    EXPECT_EQ(ConnectionIds().back(), L"USB 72");
+}
+
+TEST_F(ConnectionTableTest, NoSinkMeansNoAlerts) {
+    ASSERT_EQ(registry.GetConnections(&list, &errorText, nullptr), 0);
+    EXPECT_EQ(list.added.size(), kConnectionCount);
+    EXPECT_EQ(alerts.Count(), 0u);
+}
+
+TEST_F(ConnectionTableTest, NullListFailsWithoutResettingTheEntries) {
+    registry.SetConnected(L"USB 66", L"Orvel USB (COM4)");
+
+    EXPECT_EQ(registry.GetConnections(nullptr, &errorText, &alerts), 101);
+    EXPECT_EQ(errorText.text, L"Get connections failed");
+    EXPECT_EQ(alerts.Count(), 0u);
+    // A reset would have cleared it: no phone record holds USB 66.
+    EXPECT_EQ(registry.GetDeviceName(L"USB 66"), L"Orvel USB (COM4)");
+}
+
+TEST_F(ConnectionTableTest, NullListAndNullErrorTextStillFailCleanly) {
+    EXPECT_EQ(registry.GetConnections(nullptr, nullptr, nullptr), 101);
+}
+
+TEST_F(ConnectionTableTest, AcceptedPhonesAreTheOnlyConnectedSlots) {
+    Accept("USB 65", "Orvel USB (COM3)");
+    Accept("USB 67", "Orvel USB (COM5)");
+    registry.SetConnected(L"USB 70", L"stray");  // not backed by a phone: the reset drops it
+
+    ASSERT_EQ(registry.GetConnections(&list, &errorText, &alerts), 0);
+
+    ASSERT_EQ(list.added.size(), kConnectionCount);
+    for (std::size_t i = 0; i < kConnectionCount; ++i) {
+        SCOPED_TRACE(i);
+        const SeenConnection& c = list.added[i];
+        if (c.id == L"USB 65") {
+            EXPECT_EQ(c.state, 1);
+            EXPECT_EQ(c.name, L"Orvel USB (COM3)");
+        } else if (c.id == L"USB 67") {
+            EXPECT_EQ(c.state, 1);
+            EXPECT_EQ(c.name, L"Orvel USB (COM5)");
+        } else {
+            EXPECT_EQ(c.state, 0);
+            EXPECT_EQ(c.name, L"");
+        }
+    }
+}
+
+TEST_F(ConnectionTableTest, AlertedEntriesStayValidUntilTheNextCall) {
+    ASSERT_EQ(registry.GetConnections(&list, &errorText, &alerts), 0);
+    IDeviceConnection* first = alerts.Seen().front().object;
+    EXPECT_STREQ(first->GetConnectionId(), L"USB 65");
+
+    // The listener changes the live entry the host holds.
+    registry.SetConnected(L"USB 65", L"Orvel USB (COM3)");
+    EXPECT_EQ(first->GetConnectionState(), 1);
+    EXPECT_STREQ(first->GetConnectionName(), L"Orvel USB (COM3)");
+}
+
+TEST_F(ConnectionTableTest, SetConnectedAndDisconnectedLogTheirLines) {
+    platform::DebugCapture capture;
+    registry.SetConnected(L"USB 68", L"Orvel USB (COM9)");
+    registry.SetDisconnected(L"USB 68");
+
+    std::vector<std::wstring> expected = {kSetConnectedLine + L"Orvel USB (COM9) Connected",
+                                          kSetConnectedLine + L"USB 68 Disconnected"};
+    EXPECT_EQ(capture.Lines(), expected);
+    EXPECT_EQ(registry.GetDeviceName(L"USB 68"), L"");
+}
+
+TEST_F(ConnectionTableTest, ForeignIdsChangeNothingAndLogNothing) {
+    platform::DebugCapture capture;
+    for (const wchar_t* id : {L"USB 73", L"USB 64", L"", L"usb 65", L"USB 65 "}) {
+        SCOPED_TRACE(std::string(id, id + wcslen(id)));
+        registry.SetConnected(id, L"Orvel USB (COM3)");
+        registry.SetDisconnected(id);
+        EXPECT_EQ(registry.GetDeviceName(id), L"");
+    }
+    EXPECT_TRUE(capture.Lines().empty());
+    ASSERT_EQ(registry.GetConnections(&list, &errorText, nullptr), 0);
+    for (const SeenConnection& c : list.added) EXPECT_EQ(c.state, 0);
+}
+
+TEST_F(ConnectionTableTest, DeviceNameCases) {
+    registry.SetConnected(L"USB 66", L"*");
+    registry.SetConnected(L"USB 67", L"Orvel USB (COM5)");
+    registry.SetConnected(L"USB 68", L"**");
+    struct Case {
+        const wchar_t* id;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"USB 65", L""},                  // disconnected slot
+        {L"USB 99", L""},                  // unknown id
+        {L"USB 66", L""},                  // named exactly "*"
+        {L"USB 67", L"Orvel USB (COM5)"},  // a phone's port name
+        {L"USB 68", L"**"},                // only "*" itself means none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id, c.id + wcslen(c.id)));
+        EXPECT_EQ(registry.GetDeviceName(c.id), c.expected);
+    }
+}
+
+TEST(DeviceConnectionTest, NullTextsAreEmpty) {
+    CDeviceConnection c(nullptr, 1, nullptr);
+    EXPECT_STREQ(c.GetConnectionId(), L"");
+    EXPECT_STREQ(c.GetConnectionName(), L"");
+    EXPECT_EQ(c.GetConnectionState(), 1);
+}
+
+TEST(DeviceConnectionTest, RenamingKeepsTheEarlierTextReadable) {
+    CDeviceConnection c(L"USB 65", 0, L"");
+    c.SetConnectionName(L"Orvel USB Modem with a long port name (COM3)");
+    const wchar_t* held = c.GetConnectionName();
+    c.SetConnectionName(L"");
+    c.SetConnectionName(L"Orvel USB Modem with another long port name (COM4)");
+    EXPECT_STREQ(held, L"Orvel USB Modem with a long port name (COM3)");
+    EXPECT_STREQ(c.GetConnectionName(), L"Orvel USB Modem with another long port name (COM4)");
+}
+
+}  // namespace
+}  // namespace rvx::test

@@ -1,0 +1,609 @@
+// The simulated companions, driven through the lab's control API and called
+// as the module calls them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "phone_lab/lab.hpp"
+#include "tests/lab/module_side.h"
+
+namespace {
+
+using lab_test::Adapter;
+using lab_test::DetectedCount;
+using lab_test::Mapping;
+using lab_test::PortRecord;
+
+constexpr const char* kM10 = "Orvel M10(QH-101)";
+constexpr const char* kC21 = "C21-1(QH-103)";
+
+class LabTest : public ::testing::Test {
+protected:
+    void SetUp() override { phone_lab::Reset(); }
+
+    // A phone plugged in on COM `port`.
+    phone_lab::Phone Plugged(int number, const char* model, int port) {
+        return phone_lab::AddPhone(number, model).Set("port", port).Attach();
+    }
+};
+
+TEST_F(LabTest, EmptyLabShowsNoPhone) {
+    int result = -1;
+    EXPECT_EQ(DetectedCount(&result), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(Mapping(&result).empty());
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(LabTest, ArrivalAndDepartureShowInDetectionAndMapping) {
+    phone_lab::Phone phone = phone_lab::AddPhone(1, kM10).Set("port", 12);
+    EXPECT_EQ(DetectedCount(), 0) << "a phone added is not plugged in yet";
+
+    phone.Attach();
+    EXPECT_EQ(DetectedCount(), 1);
+    std::vector<PortRecord> mapping = Mapping();
+    ASSERT_EQ(mapping.size(), 1u);
+    EXPECT_EQ(mapping[0].portName, L"Orvel USB Serial Port (COM12)");
+    EXPECT_EQ(mapping[0].deviceName, L"OrvelDevice1");
+    EXPECT_EQ(lab_test::PortNumberOf(mapping[0].portName), 12);
+
+    phone.Detach();
+    EXPECT_EQ(DetectedCount(), 0);
+    EXPECT_TRUE(Mapping().empty());
+}
+
+TEST_F(LabTest, MappingListsEveryPresentPhoneInNumberOrder) {
+    Plugged(2, kC21, 7);
+    Plugged(1, kM10, 12);
+    phone_lab::AddPhone(3, kM10);
+    EXPECT_EQ(DetectedCount(), 2);
+    std::vector<PortRecord> expected = {{L"Orvel USB Serial Port (COM12)", L"OrvelDevice1"},
+                                        {L"Orvel USB Serial Port (COM7)", L"OrvelDevice2"}};
+    EXPECT_EQ(Mapping(), expected);
+}
+
+TEST_F(LabTest, MappingReplacesTheListsContent) {
+    Plugged(1, kM10, 12);
+    lab_test::MappingList list;
+    list.Add(L"stale", L"stale");
+    EXPECT_EQ(GetMapingList(&list), 0);
+    ASSERT_EQ(list.records.size(), 1u);
+    EXPECT_EQ(list.records[0].deviceName, L"OrvelDevice1");
+}
+
+struct ModelCase {
+    const char* model;
+    const char* typeDesignator;
+    const char* usbName;
+};
+
+class ModelDefaults : public LabTest, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(ModelDefaults, PhoneIsDetectedAndIdentifiesItself) {
+    const ModelCase& model = GetParam();
+    phone_lab::Phone phone = Plugged(1, model.model, 12);
+    EXPECT_EQ(phone.Get("usb_name"), model.usbName);
+    EXPECT_EQ(DetectedCount(), 1);
+
+    Adapter link(12);
+    ASSERT_TRUE(link.Open());
+    EXPECT_EQ(link.Read(&DataAdapter::GetModelName), model.model);
+    EXPECT_EQ(link.Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), model.typeDesignator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOfModel, ModelDefaults,
+    ::testing::Values(ModelCase{"Orvel M10(QH-101)", "QH-101", "Orvel M10 USB"},
+                      ModelCase{"Orvel M10i(QH-102)", "QH-102", "Orvel M10i USB"},
+                      ModelCase{"C21-1(QH-103)", "QH-103", "Orvel C21-1 USB"},
+                      ModelCase{"X21-0(QH-104)", "QH-104", "Orvel X21-0 USB"},
+                      ModelCase{"Orvel Z1(QH-900)", "QH-900", "Orvel  USB"},
+                      ModelCase{"SamplePhoneModel1", "", "Orvel  USB"}));
+
+TEST_F(LabTest, PhoneUnderAForeignUsbNameIsMappedButNotCounted) {
+    Plugged(1, kM10, 12).Set("usb_name", "Other USB");
+    EXPECT_EQ(DetectedCount(), 0);
+    EXPECT_EQ(Mapping().size(), 1u);
+}
+
+TEST_F(LabTest, UnmappedPhoneIsCountedButHasNoPortYet) {
+    Plugged(1, kM10, 12).Set("mapped", 0);
+    EXPECT_EQ(DetectedCount(), 1);
+    EXPECT_TRUE(Mapping().empty());
+    Adapter link(12);
+    EXPECT_EQ(link.createResult, 0);
+    EXPECT_EQ(link.openResult, PHONE_LAB_NO_PHONE);
+}
+
+TEST_F(LabTest, ExplicitPortNameIsMappedAsGiven) {
+    Plugged(1, kM10, 3).Set("port_name", "Weird port");
+    ASSERT_EQ(Mapping().size(), 1u);
+    EXPECT_EQ(Mapping()[0].portName, L"Weird port");
+    EXPECT_TRUE(Adapter(3).Open()) << "the link still goes by the port number";
+}
+
+struct TextCase {
+    const char* key;
+    lab_test::TextRead read;
+    int bufferSize;
+};
+
+TEST_F(LabTest, IdentityTextsReachTheirReads) {
+    const TextCase cases[] = {
+        {"model", &DataAdapter::GetModelName, kModelNameBufferSize},
+        {"type_designator", &DataAdapter::GetTypeDesignator, kIdentityTextBufferSize},
+        {"cpc", &DataAdapter::GetCPC, kIdentityTextBufferSize},
+        {"imei", &DataAdapter::GetIMEINumber, kIdentityTextBufferSize},
+        {"hwid", &DataAdapter::GetHWID, kIdentityTextBufferSize},
+        {"sw_version", &DataAdapter::GetSWVersion, kShortTextBufferSize},
+        {"psn", &DataAdapter::GetPsnNumber, kShortTextBufferSize},
+    };
+    phone_lab::Phone phone = Plugged(1, kM10, 12);
+    for (const TextCase& text : cases) phone.Set(text.key, std::string("value of ") + text.key);
+    Adapter link(12);
+    ASSERT_TRUE(link.Open());
+    for (const TextCase& text : cases) {
+        int result = -1;
+        EXPECT_EQ(link.Read(text.read, text.bufferSize, &result), std::string("value of ") + text.key) << text.key;
+        EXPECT_EQ(result, 0) << text.key;
+    }
+}
+
+TEST_F(LabTest, DefaultIdentityDiffersPerPhone) {
+    Plugged(1, kM10, 12);
+    Plugged(2, kM10, 13);
+    Adapter first(12);
+    Adapter second(13);
+    EXPECT_NE(first.Read(&DataAdapter::GetIMEINumber, 256), second.Read(&DataAdapter::GetIMEINumber, 256));
+    EXPECT_EQ(first.Read(&DataAdapter::GetIMEINumber, 256).size(), 15u);
+    EXPECT_EQ(first.Read(&DataAdapter::GetSWVersion, kShortTextBufferSize), "10.1.1");
+}
+
+TEST_F(LabTest, TextsComeInTheAnsiCodePage) {
+    Plugged(1, kM10, 12).Set("model", "Orvel \xC3\xA9").Set("device_name", "Dev\xC3\xA9");
+    Adapter link(12);
+    EXPECT_EQ(link.Read(&DataAdapter::GetModelName), "Orvel \xE9");
+    EXPECT_EQ(Mapping()[0].deviceName, L"Dev\u00E9");
+}
+
+TEST_F(LabTest, LongTextIsCutToTheBuffer) {
+    Plugged(1, kM10, 12).Set("psn", std::string(80, '7'));
+    Adapter link(12);
+    int result = -1;
+    EXPECT_EQ(link.Read(&DataAdapter::GetPsnNumber, kShortTextBufferSize, &result),
+              std::string(kShortTextBufferSize - 1, '7'));
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(LabTest, OpenPortFailsWithoutAPhoneOnThePort) {
+    Plugged(1, kM10, 12);
+    {
+        Adapter link(13);
+        EXPECT_EQ(link.createResult, 0);
+        EXPECT_EQ(link.openResult, PHONE_LAB_NO_PHONE);
+        EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NOT_OPEN);
+        EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+    }
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+}
+
+TEST_F(LabTest, ReadsBeforeOpenPortFail) {
+    Plugged(1, kM10, 12);
+    DataAdapter* adapter = nullptr;
+    ASSERT_EQ(CreateDataAdapter(&adapter, 12), 0);
+    char name[kModelNameBufferSize] = {};
+    EXPECT_EQ(adapter->GetModelName(name, sizeof name), PHONE_LAB_NOT_OPEN);
+    EXPECT_EQ(ReleaseDataAdapter(&adapter), 0);
+    EXPECT_EQ(adapter, nullptr);
+}
+
+TEST_F(LabTest, DepartureBreaksTheLinkUntilThePortIsOpenedAgain) {
+    phone_lab::Phone phone = Plugged(1, kM10, 12);
+    Adapter link(12);
+    ASSERT_TRUE(link.Open());
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), 0);
+
+    phone.Detach();
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE);
+    EXPECT_EQ(link.adapter->RestartPhone(), PHONE_LAB_NO_PHONE);
+    phone.Attach();
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE) << "an old link stays lost";
+
+    EXPECT_EQ(link.adapter->ClosePort(), 0);
+    EXPECT_EQ(link.adapter->OpenPort(12, "USB 66"), 0);
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), 0);
+}
+
+TEST_F(LabTest, OpenAdapterRecordsItsConnection) {
+    phone_lab::Phone phone = Plugged(1, kM10, 12);
+    EXPECT_EQ(phone.Get("connection"), "");
+    Adapter link(12, "USB 67");
+    EXPECT_EQ(phone.Get("connection"), "USB 67");
+    link.adapter->ClosePort();
+    EXPECT_EQ(phone.Get("connection"), "");
+}
+
+TEST_F(LabTest, SelfTestOutcomesGoByIndex) {
+    Plugged(1, kC21, 12).Set("self_test.4", 9);
+    Adapter link(12);
+    for (int index = 0; index < 7; ++index) {
+        int outcome = -1;
+        int expected = index == 4 ? 9 : 0;
+        EXPECT_EQ(link.adapter->GetSelfTestResult(index, &outcome), expected) << index;
+        EXPECT_EQ(outcome, expected) << index;
+    }
+}
+
+TEST_F(LabTest, HardwareTestFindsAHeadsetFirstThenWorks) {
+    Plugged(1, kC21, 12).Set("hardware_test.1", "11, 0");
+    Adapter link(12);
+    int outcome = -1;
+    EXPECT_EQ(link.adapter->GetHardwareTest(1, &outcome), 11);
+    EXPECT_EQ(link.adapter->GetHardwareTest(1, &outcome), 0);
+    EXPECT_EQ(link.adapter->GetHardwareTest(1, &outcome), 0) << "the last outcome repeats";
+    EXPECT_EQ(link.adapter->GetHardwareTest(0, &outcome), 0);
+    EXPECT_EQ(link.adapter->GetHardwareTest(2, &outcome), 0);
+}
+
+TEST_F(LabTest, SettingAnOutcomeStartsItsListAgain) {
+    phone_lab::Phone phone = Plugged(1, kC21, 12).Set("hardware_test.2", "11, 3");
+    Adapter link(12);
+    int outcome = -1;
+    EXPECT_EQ(link.adapter->GetHardwareTest(2, &outcome), 11);
+    phone.Set("hardware_test.2", "11, 3");
+    EXPECT_EQ(link.adapter->GetHardwareTest(2, &outcome), 11);
+    EXPECT_EQ(link.adapter->GetHardwareTest(2, &outcome), 3);
+    EXPECT_EQ(phone.Get("hardware_test.2"), "11, 3");
+}
+
+struct RestartCase {
+    const char* outcomes;
+    int result;
+    const char* lastError;
+};
+
+class RestartOutcomes : public LabTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(RestartOutcomes, RestartAnswersAndExplainsFailure) {
+    Plugged(1, kM10, 12).Set("restart", GetParam().outcomes).Set("restart_error", "Phone refused to restart");
+    Adapter link(12);
+    EXPECT_EQ(link.adapter->RestartPhone(), GetParam().result);
+    EXPECT_EQ(link.LastError(), GetParam().lastError);
+}
+
+INSTANTIATE_TEST_SUITE_P(ZeroTimeOutAndFailure, RestartOutcomes,
+                         ::testing::Values(RestartCase{"0", 0, ""},
+                                           RestartCase{"202", 202, "Phone refused to restart"},
+                                           RestartCase{"101", 101, "Phone refused to restart"}));
+
+TEST_F(LabTest, RestartTimingOutOnceThenWorking) {
+    Plugged(1, kM10, 12).Set("restart", "202, 0");
+    Adapter link(12);
+    EXPECT_EQ(link.adapter->RestartPhone(), 202);
+    EXPECT_EQ(link.adapter->RestartPhone(), 0);
+    EXPECT_EQ(link.LastError(), "");
+}
+
+// ---- faults ---------------------------------------------------------------------
+
+// Phone 1 on COM12 with an adapter open, as the listener leaves it.
+struct Rig {
+    Rig() : phone(phone_lab::AddPhone(1, kM10).Set("port", 12).Attach()), link(12) {}
+    phone_lab::Phone phone;
+    Adapter link;
+};
+
+struct FaultCase {
+    const char* call;
+    std::function<int(Rig&)> run;
+};
+
+int ReadWith(Rig& rig, lab_test::TextRead read) { return rig.link.ReadResult(read, kIdentityTextBufferSize); }
+
+const FaultCase kFaultCases[] = {
+    {"CreateDataAdapter",
+     [](Rig&) {
+         DataAdapter* adapter = nullptr;
+         int result = CreateDataAdapter(&adapter, 12);
+         if (adapter) ReleaseDataAdapter(&adapter);
+         return result;
+     }},
+    {"OpenPort", [](Rig& rig) { return rig.link.adapter->OpenPort(12, "USB 65"); }},
+    {"ClosePort", [](Rig& rig) { return rig.link.adapter->ClosePort(); }},
+    {"GetModelName", [](Rig& rig) { return ReadWith(rig, &DataAdapter::GetModelName); }},
+    {"GetTypeDesignator", [](Rig& rig) { return ReadWith(rig, &DataAdapter::GetTypeDesignator); }},
+    {"GetCPC", [](Rig& rig) { return ReadWith(rig, &DataAdapter::GetCPC); }},
+    {"GetIMEINumber", [](Rig& rig) { return ReadWith(rig, &DataAdapter::GetIMEINumber); }},
+    {"GetHWID", [](Rig& rig) { return ReadWith(rig, &DataAdapter::GetHWID); }},
+    {"GetSWVersion", [](Rig& rig) { return ReadWith(rig, &DataAdapter::GetSWVersion); }},
+    {"GetPsnNumber", [](Rig& rig) { return ReadWith(rig, &DataAdapter::GetPsnNumber); }},
+    {"GetSelfTestResult",
+     [](Rig& rig) {
+         int outcome = 0;
+         return rig.link.adapter->GetSelfTestResult(3, &outcome);
+     }},
+    {"GetHardwareTest",
+     [](Rig& rig) {
+         int outcome = 0;
+         return rig.link.adapter->GetHardwareTest(1, &outcome);
+     }},
+    {"RestartPhone", [](Rig& rig) { return rig.link.adapter->RestartPhone(); }},
+    {"GetLastErrorText", [](Rig& rig) { return ReadWith(rig, &DataAdapter::GetLastErrorText); }},
+    {"GetDeviceList",
+     [](Rig&) {
+         int result = -1;
+         DetectedCount(&result);
+         return result;
+     }},
+    {"GetMapingList",
+     [](Rig&) {
+         int result = -1;
+         Mapping(&result);
+         return result;
+     }},
+    {"ReleaseDataAdapter",
+     [](Rig&) {
+         DataAdapter* adapter = nullptr;
+         CreateDataAdapter(&adapter, 12);
+         return ReleaseDataAdapter(&adapter);
+     }},
+};
+
+constexpr int kFaultResult = 77;
+
+class InjectedFaults : public LabTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(InjectedFaults, OnceFailsTheNextCallOnly) {
+    Rig rig;
+    ASSERT_TRUE(rig.link.Open());
+    phone_lab::InjectFault(GetParam().call, kFaultResult, PHONE_LAB_ONCE);
+    EXPECT_EQ(GetParam().run(rig), kFaultResult);
+    EXPECT_EQ(GetParam().run(rig), 0);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1) << "a failing call leaks no instance";
+}
+
+TEST_P(InjectedFaults, AlwaysFailsEveryCallUntilCleared) {
+    Rig rig;
+    ASSERT_TRUE(rig.link.Open());
+    phone_lab::InjectFault(GetParam().call, kFaultResult, PHONE_LAB_ALWAYS);
+    EXPECT_EQ(GetParam().run(rig), kFaultResult);
+    EXPECT_EQ(GetParam().run(rig), kFaultResult);
+    EXPECT_EQ(PhoneLab_ClearFaults(), 0);
+    EXPECT_EQ(GetParam().run(rig), 0);
+}
+
+TEST_P(InjectedFaults, FaultForAnotherPhoneDoesNotApply) {
+    Rig rig;
+    ASSERT_TRUE(rig.link.Open());
+    phone_lab::AddPhone(2, kM10);
+    phone_lab::InjectFault(GetParam().call, kFaultResult, PHONE_LAB_ALWAYS, 2);
+    EXPECT_EQ(GetParam().run(rig), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, InjectedFaults, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.call; });
+
+TEST_F(LabTest, FaultForOnePhoneFailsOnlyItsCalls) {
+    Plugged(1, kM10, 12);
+    Plugged(2, kM10, 13);
+    phone_lab::InjectFault("GetIMEINumber", 5, PHONE_LAB_ALWAYS, 2);
+    Adapter first(12);
+    Adapter second(13);
+    EXPECT_EQ(first.ReadResult(&DataAdapter::GetIMEINumber, 256), 0);
+    EXPECT_EQ(second.ReadResult(&DataAdapter::GetIMEINumber, 256), 5);
+    EXPECT_EQ(second.LastError(), "injected fault in GetIMEINumber");
+}
+
+TEST_F(LabTest, FaultOnAdapterCreationGoesByThePhoneOnThePort) {
+    Plugged(1, kM10, 12);
+    Plugged(2, kM10, 13);
+    phone_lab::InjectFault("CreateDataAdapter", 8, PHONE_LAB_ALWAYS, 2);
+    EXPECT_EQ(Adapter(12).createResult, 0);
+    Adapter refused(13);
+    EXPECT_EQ(refused.createResult, 8);
+    EXPECT_EQ(refused.adapter, nullptr);
+}
+
+TEST_F(LabTest, FaultWithACountFailsThatManyCalls) {
+    Plugged(1, kM10, 12);
+    phone_lab::InjectFault("OpenPort", 4, 2);
+    EXPECT_EQ(Adapter(12).openResult, 4);
+    EXPECT_EQ(Adapter(12).openResult, 4);
+    EXPECT_EQ(Adapter(12).openResult, 0);
+}
+
+TEST_F(LabTest, FaultedCallsLeaveTheirOutputsAlone) {
+    Plugged(1, kM10, 12);
+    Adapter link(12);
+    phone_lab::InjectFault("GetModelName", 6);
+    char name[kModelNameBufferSize] = "untouched";
+    EXPECT_EQ(link.adapter->GetModelName(name, sizeof name), 6);
+    EXPECT_STREQ(name, "untouched");
+
+    phone_lab::InjectFault("GetMapingList", 6);
+    lab_test::MappingList list;
+    list.Add(L"kept", L"kept");
+    EXPECT_EQ(GetMapingList(&list), 6);
+    EXPECT_EQ(list.records.size(), 1u);
+
+    phone_lab::InjectFault("GetDeviceList", 6);
+    PhoneDetect* detect = CreatePhoneDetect();
+    ASSERT_NE(detect, nullptr);
+    lab_test::UsbNames names;
+    int count = 42;
+    EXPECT_EQ(detect->GetDeviceList(names.Pointers(), &count, nullptr, 0), 6);
+    EXPECT_EQ(count, 42);
+    ReleasePhoneDetect(detect);
+}
+
+TEST_F(LabTest, FaultOnCreatePhoneDetectGivesNoInstance) {
+    phone_lab::InjectFault("CreatePhoneDetect", 1);
+    EXPECT_EQ(CreatePhoneDetect(), nullptr);
+    PhoneDetect* detect = CreatePhoneDetect();
+    EXPECT_NE(detect, nullptr);
+    ReleasePhoneDetect(detect);
+}
+
+// ---- counters ---------------------------------------------------------------------
+
+TEST_F(LabTest, CallsAreCountedPerCallAndPerPhone) {
+    Plugged(1, kM10, 12);
+    Plugged(2, kM10, 13);
+    EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), 0);
+    {
+        Adapter first(12);
+        Adapter second(13);
+        first.Read(&DataAdapter::GetModelName);
+        first.Read(&DataAdapter::GetModelName);
+        second.Read(&DataAdapter::GetModelName);
+    }
+    Adapter(14);  // no phone there: counted for no phone
+    Mapping();
+
+    EXPECT_EQ(phone_lab::CallCount("GetModelName"), 3);
+    EXPECT_EQ(phone_lab::CallCount("GetModelName", 1), 2);
+    EXPECT_EQ(phone_lab::CallCount("GetModelName", 2), 1);
+    EXPECT_EQ(phone_lab::CallCount("CreateDataAdapter"), 3);
+    EXPECT_EQ(phone_lab::CallCount("OpenPort"), 3);
+    EXPECT_EQ(phone_lab::CallCount("ReleaseDataAdapter"), 3);
+    EXPECT_EQ(phone_lab::CallCount("GetMapingList"), 1);
+    EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), 0);
+    EXPECT_EQ(phone_lab::CallCount("CreatePhoneDetect"), 0);
+
+    EXPECT_EQ(PhoneLab_ResetCounters(), 0);
+    EXPECT_EQ(phone_lab::CallCount("GetModelName"), 0);
+}
+
+TEST_F(LabTest, FailedAndFaultedCallsAreCounted) {
+    phone_lab::InjectFault("GetDeviceList", 3);
+    DetectedCount();
+    DetectedCount();
+    EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), 2);
+    EXPECT_EQ(phone_lab::CallCount("CreatePhoneDetect"), 2);
+    EXPECT_EQ(phone_lab::CallCount("ReleasePhoneDetect"), 2);
+    EXPECT_EQ(PhoneLab_CallCount("NoSuchCall", PHONE_LAB_ANY_PHONE), -1);
+}
+
+// ---- bad input ----------------------------------------------------------------------
+
+TEST_F(LabTest, ControlApiRefusesBadInput) {
+    phone_lab::AddPhone(1, kM10);
+    char small[4] = {};
+    struct {
+        const char* what;
+        int result;
+        int expected;
+    } cases[] = {
+        {"phone 0", PhoneLab_AddPhone(0, kM10), PHONE_LAB_BAD_ARGUMENT},
+        {"no model", PhoneLab_AddPhone(2, nullptr), PHONE_LAB_BAD_ARGUMENT},
+        {"unknown phone", PhoneLab_Attach(9), PHONE_LAB_UNKNOWN_PHONE},
+        {"unknown phone field", PhoneLab_SetField(9, "imei", "1"), PHONE_LAB_UNKNOWN_PHONE},
+        {"unknown key", PhoneLab_SetField(1, "imel", "1"), PHONE_LAB_BAD_ARGUMENT},
+        {"port text", PhoneLab_SetField(1, "port", "twelve"), PHONE_LAB_BAD_ARGUMENT},
+        {"port range", PhoneLab_SetField(1, "port", "70000"), PHONE_LAB_BAD_ARGUMENT},
+        {"present 2", PhoneLab_SetField(1, "present", "2"), PHONE_LAB_BAD_ARGUMENT},
+        {"outcome list", PhoneLab_SetField(1, "hardware_test.1", "11,,0"), PHONE_LAB_BAD_ARGUMENT},
+        {"empty outcome", PhoneLab_SetField(1, "restart", ""), PHONE_LAB_BAD_ARGUMENT},
+        {"test index", PhoneLab_SetField(1, "self_test.x", "1"), PHONE_LAB_BAD_ARGUMENT},
+        {"negative index", PhoneLab_SetField(1, "self_test.-1", "1"), PHONE_LAB_BAD_ARGUMENT},
+        {"connection", PhoneLab_SetField(1, "connection", "USB 65"), PHONE_LAB_BAD_ARGUMENT},
+        {"null key", PhoneLab_SetField(1, nullptr, "1"), PHONE_LAB_BAD_ARGUMENT},
+        {"null value", PhoneLab_SetField(1, "imei", nullptr), PHONE_LAB_BAD_ARGUMENT},
+        {"small buffer", PhoneLab_GetField(1, "model", small, sizeof small), PHONE_LAB_BAD_ARGUMENT},
+        {"null buffer", PhoneLab_GetField(1, "model", nullptr, 10), PHONE_LAB_BAD_ARGUMENT},
+        {"unknown call", PhoneLab_InjectFault("OpenPorts", 0, 1, 1), PHONE_LAB_BAD_ARGUMENT},
+        {"null call", PhoneLab_InjectFault(nullptr, 0, 1, 1), PHONE_LAB_BAD_ARGUMENT},
+        {"zero times", PhoneLab_InjectFault("OpenPort", 0, 1, 0), PHONE_LAB_BAD_ARGUMENT},
+        {"remove unknown", PhoneLab_RemovePhone(9), PHONE_LAB_UNKNOWN_PHONE},
+        {"path buffer", PhoneLab_LabFilePath(nullptr, 0), PHONE_LAB_BAD_ARGUMENT},
+    };
+    for (const auto& check : cases) EXPECT_EQ(check.result, check.expected) << check.what;
+    EXPECT_EQ(phone_lab::Phone(1).Get("model"), kM10) << "refused changes leave the phone alone";
+    EXPECT_EQ(phone_lab::Phone(1).Get("port"), "11");
+}
+
+TEST_F(LabTest, KeysIgnoreCase) {
+    phone_lab::AddPhone(1, kM10).Set("IMEI", "123");
+    EXPECT_EQ(phone_lab::Phone(1).Get("Imei"), "123");
+}
+
+TEST_F(LabTest, CompanionsRefuseBadInputWithoutCrashing) {
+    Plugged(1, kM10, 12);
+    EXPECT_EQ(CreateDataAdapter(nullptr, 12), PHONE_LAB_BAD_ARGUMENT);
+    EXPECT_EQ(ReleaseDataAdapter(nullptr), PHONE_LAB_UNKNOWN_HANDLE);
+    DataAdapter* none = nullptr;
+    EXPECT_EQ(ReleaseDataAdapter(&none), PHONE_LAB_UNKNOWN_HANDLE);
+    int notAnAdapter = 0;
+    auto* stray = reinterpret_cast<DataAdapter*>(&notAnAdapter);
+    EXPECT_EQ(ReleaseDataAdapter(&stray), PHONE_LAB_UNKNOWN_HANDLE);
+    EXPECT_EQ(GetMapingList(nullptr), PHONE_LAB_BAD_ARGUMENT);
+    ReleasePhoneDetect(nullptr);
+    ReleasePhoneDetect(reinterpret_cast<PhoneDetect*>(&notAnAdapter));
+
+    PhoneDetect* detect = CreatePhoneDetect();
+    int count = 0;
+    EXPECT_EQ(detect->GetDeviceList(nullptr, &count, nullptr, 0), PHONE_LAB_BAD_ARGUMENT);
+    lab_test::UsbNames names;
+    EXPECT_EQ(detect->GetDeviceList(names.Pointers(), nullptr, nullptr, 0), PHONE_LAB_BAD_ARGUMENT);
+    ReleasePhoneDetect(detect);
+
+    Adapter link(12);
+    EXPECT_EQ(link.adapter->GetModelName(nullptr, kModelNameBufferSize), PHONE_LAB_BAD_ARGUMENT);
+    char buffer[4] = "abc";
+    EXPECT_EQ(link.adapter->GetModelName(buffer, 0), PHONE_LAB_BAD_ARGUMENT);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(link.adapter->GetSelfTestResult(0, nullptr), PHONE_LAB_BAD_ARGUMENT);
+    EXPECT_EQ(link.adapter->OpenPort(12, nullptr), 0);
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName, 1), 0);
+}
+
+TEST_F(LabTest, RemovedPhoneLeavesItsLinkDead) {
+    Plugged(1, kM10, 12);
+    Adapter link(12);
+    EXPECT_EQ(PhoneLab_RemovePhone(1), 0);
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE);
+    Plugged(1, kM10, 12);
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE);
+}
+
+// ---- threads ------------------------------------------------------------------------
+
+TEST_F(LabTest, ListenerAndHostThreadsShareTheLab) {
+    constexpr int kRounds = 300;
+    Plugged(1, kM10, 12);
+    Plugged(2, kC21, 13);
+    std::atomic<bool> wrongResult{false};
+    std::vector<std::thread> threads;
+    threads.emplace_back([] {
+        for (int i = 0; i < kRounds; ++i) {
+            DetectedCount();
+            Mapping();
+        }
+    });
+    for (int port : {12, 13}) {
+        threads.emplace_back([port, &wrongResult] {
+            for (int i = 0; i < kRounds; ++i) {
+                Adapter link(port);
+                int result = link.ReadResult(&DataAdapter::GetModelName);
+                if (result != 0 && result != PHONE_LAB_NO_PHONE && result != PHONE_LAB_NOT_OPEN) wrongResult = true;
+            }
+        });
+    }
+    threads.emplace_back([] {
+        for (int i = 0; i < kRounds; ++i) {
+            PhoneLab_Detach(2);
+            PhoneLab_Attach(2);
+            PhoneLab_SetField(1, "imei", std::to_string(i).c_str());
+        }
+    });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_FALSE(wrongResult);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+    EXPECT_EQ(phone_lab::CallCount("GetModelName"), 2 * kRounds);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The module's own settings file and the password hash it stores.
+#include "module/shared/module_settings.h"
+#include "module/shared/password_hash.h"
+#include "tests/module/module_fixture.h"
+
+namespace rvx::moduletest {
+namespace {
+
+TEST(ModuleSettings, DefaultsWhenTheFileIsMissing) {
+    ScratchFolder folder(L"settings_missing");
+    ModuleSettings settings = ModuleSettings::Load(folder.Path());
+    EXPECT_EQ(settings.acceptedUserName, L"VaruvAzi");
+    EXPECT_FALSE(settings.acceptedPassword);
+    EXPECT_FALSE(settings.passwordSettingInvalid);
+    EXPECT_EQ(settings.flashWaitSeconds, 600u);
+    EXPECT_FALSE(settings.debugToStderr);
+    EXPECT_FALSE(settings.clockFactor);
+}
+
+TEST(ModuleSettings, ReadsEveryKeyAndIgnoresValuesOutOfRange) {
+    ScratchFolder folder(L"settings_keys");
+    folder.Write(L"service_module.cfg",
+                 "# deployment settings\n"
+                 "accepted_user_name = Service Desk\n"
+                 "flash_wait_seconds = 120\n"
+                 "debug_to_stderr = 1\n"
+                 "test_clock_factor = 50\n");
+    ModuleSettings settings = ModuleSettings::Load(folder.Path());
+    EXPECT_EQ(settings.acceptedUserName, L"Service Desk");
+    EXPECT_EQ(settings.flashWaitSeconds, 120u);
+    EXPECT_EQ(settings.debugToStderr, std::optional<bool>(true));
+    EXPECT_EQ(settings.clockFactor, std::optional<double>(50));
+
+    folder.Write(L"service_module.cfg", "flash_wait_seconds = -5\ntest_clock_factor = fast\ndebug_to_stderr = 2\n");
+    settings = ModuleSettings::Load(folder.Path());
+    EXPECT_EQ(settings.flashWaitSeconds, 600u);
+    EXPECT_FALSE(settings.clockFactor);
+    EXPECT_FALSE(settings.debugToStderr);
+}
+
+TEST(PasswordHash, RoundTripsAndMatchesOnlyItsPassword) {
+    auto hash = PasswordHash::Create(L"open sesame", {0xde, 0xad, 0xbe, 0xef}, 2000);
+    ASSERT_TRUE(hash);
+    auto parsed = PasswordHash::Parse(hash->ToText());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->ToText(), hash->ToText());
+    EXPECT_TRUE(parsed->Matches(L"open sesame"));
+    EXPECT_FALSE(parsed->Matches(L"open sesame "));
+    EXPECT_FALSE(parsed->Matches(L""));
+}
+
+TEST(PasswordHash, KnownVector) {
+    // PBKDF2-HMAC-SHA256("password", "salt", 1 iteration).
+    auto hash = PasswordHash::Parse(
+        L"pbkdf2-sha256:1:73616c74:120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+    ASSERT_TRUE(hash);
+    EXPECT_TRUE(hash->Matches(L"password"));
+}
+
+TEST(PasswordHash, RefusesMalformedTexts) {
+    for (const wchar_t* text : {L"", L"password", L"pbkdf2-sha256:1:73616c74", L"md5:1:00:00",
+                                L"pbkdf2-sha256:0:00:00", L"pbkdf2-sha256:x:00:00", L"pbkdf2-sha256:1:0:00",
+                                L"pbkdf2-sha256:1:zz:00", L"pbkdf2-sha256:99999999:00:00",
+                                L"pbkdf2-sha256:1:00:00:00"})
+        EXPECT_FALSE(PasswordHash::Parse(text)) << platform::WideToUtf8(text);
+}
+
+}  // namespace
+}  // namespace rvx::moduletest
