@@ -10,6 +10,11 @@ else()
   set(CMAKE_BUILD_RPATH "$ORIGIN")
   set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
   set(RVX_PLATFORM_DIR posix)
+  # GNU-unique symbols (from inline statics such as make_shared's) make
+  # glibc keep a library loaded after dlclose.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fno-gnu-unique)
+  endif()
 endif()
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -1,5 +1,7 @@
 #include "connections/connection_ids.h"
 
+#include "platform/common/no_destructor.h"
+
 namespace rvx {
 namespace {
 
@@ -17,14 +19,16 @@ std::array<Text, kConnectionCount> MakeIds(const Text& prefix) {
 
 }  // namespace
 
+// Never destroyed: at process exit the listener may still read them after
+// the binary's static destructors have run.
 const std::array<std::wstring, kConnectionCount>& ConnectionIds() {
-    static const auto ids = MakeIds<std::wstring>(L"USB ");
-    return ids;
+    static platform::NoDestructor<std::array<std::wstring, kConnectionCount>> ids(MakeIds<std::wstring>(L"USB "));
+    return *ids;
 }
 
 const std::array<std::string, kConnectionCount>& NarrowConnectionIds() {
-    static const auto ids = MakeIds<std::string>("USB ");
-    return ids;
+    static platform::NoDestructor<std::array<std::string, kConnectionCount>> ids(MakeIds<std::string>("USB "));
+    return *ids;
 }
 
 }  // namespace rvx

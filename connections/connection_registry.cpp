@@ -14,6 +14,15 @@ constexpr const wchar_t* kNullListText = L"Get connections failed";
 
 ConnectionRegistry::~ConnectionRegistry() { adapters_.ForgetAll(); }
 
+void ConnectionRegistry::CloseAllAdapters() {
+    std::vector<AdapterEntry> taken;
+    {
+        Guard guard(lock_);
+        taken = adapters_.TakeAll();
+    }
+    // The ports close as the entries go, outside the lock.
+}
+
 std::wstring ConnectionRegistry::GetDeviceName(const std::wstring& connectionId) const {
     Guard guard(lock_);
     return table_.GetDeviceName(connectionId);

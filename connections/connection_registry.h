@@ -28,7 +28,9 @@ struct DepartedPhone {
 class ConnectionRegistry {
 public:
     ConnectionRegistry() = default;
-    // Adapters still registered are left to the companion, not closed.
+    // Adapters still registered are left to the companion, not closed: at
+    // process exit no companion call is safe. A normal unload closes them
+    // first with CloseAllAdapters.
     ~ConnectionRegistry();
     ConnectionRegistry(const ConnectionRegistry&) = delete;
     ConnectionRegistry& operator=(const ConnectionRegistry&) = delete;
@@ -56,6 +58,9 @@ public:
     // The entry's adapter and device name, usable after the lock is gone;
     // empty when the id has no entry.
     AdapterLease AcquireAdapter(const std::string& connectionId) const;
+    // Closes and releases every registered adapter (once the listener has
+    // stopped, at unload): the phones' links do not outlive the module.
+    void CloseAllAdapters();
 
     // ---- Phones and counters ----
     std::vector<ConnectedPhone> ConnectedPhones() const;

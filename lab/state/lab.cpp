@@ -352,6 +352,7 @@ int Lab::Reset() {
     faults_.Clear();
     fileFaults_.Clear();
     counters_.Clear();
+    labFile_ = LabFileWatch();
     labFile_.Use(std::wstring());
     return PHONE_LAB_OK;
 }

@@ -42,11 +42,11 @@ Section ParseSectionHeader(std::string_view inner, int line) {
     std::string_view::size_type blank = inner.find_first_of(" \t");
     std::string kind = LowerAscii(inner.substr(0, blank));
     std::string_view rest = blank == std::string_view::npos ? std::string_view() : Trim(inner.substr(blank));
-    if (kind == kFaultSection) return Section{line, false};
+    if (kind == kFaultSection) return Section{line, false, 0, {}};
     if (kind != kPhoneSection) throw Malformed{line, "unknown section [" + std::string(inner) + "]"};
     std::optional<int> number = ParseInteger(rest);
     if (!number || *number < 1) throw Malformed{line, "a phone section needs a number from 1 up, as in [phone 1]"};
-    return Section{line, true, *number};
+    return Section{line, true, *number, {}};
 }
 
 std::vector<Section> SplitSections(std::string_view text) {

@@ -34,9 +34,12 @@ std::optional<std::string> LabFileWatch::Changed() {
     if (Path().empty()) return std::nullopt;
     std::int64_t stamp = platform::FileChangeStamp(path_);
     if (stamp == stamp_) return std::nullopt;
-    stamp_ = stamp;
     std::vector<char> bytes;
-    if (stamp == kMissing || !platform::ReadWholeFile(path_, bytes)) return std::nullopt;
+    // A file that cannot be read just now (an editor holding it) is tried
+    // again at the next call.
+    if (stamp != kMissing && !platform::ReadWholeFile(path_, bytes)) return std::nullopt;
+    stamp_ = stamp;
+    if (stamp == kMissing) return std::nullopt;
     std::string text(bytes.begin(), bytes.end());
     if (lastText_ == text) return std::nullopt;
     lastText_ = text;

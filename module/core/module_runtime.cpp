@@ -56,6 +56,7 @@ void ModuleRuntime::Destroy(bool processExit) {
     ModuleRuntime* runtime = instance.exchange(nullptr);
     if (!runtime) return;
     runtime->StopListener(processExit);
+    if (!processExit) runtime->Connections().CloseAllAdapters();
     delete runtime;
 }
 

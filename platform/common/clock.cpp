@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/common/no_destructor.h"
 #include "platform/platform.h"
 
 namespace rvx::platform {
@@ -20,7 +21,7 @@ struct ClockState {
 };
 
 ClockState& Clock() {
-    static ClockState* state = new ClockState;  // outlives every static user
+    static NoDestructor<ClockState> state;  // outlives every static user
     return *state;
 }
 

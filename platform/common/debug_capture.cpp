@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/common/debug_sink.h"
+#include "platform/common/no_destructor.h"
 #include "platform/platform.h"
 
 namespace rvx::platform {
@@ -23,7 +24,7 @@ struct CaptureRegistry {
 };
 
 CaptureRegistry& Registry() {
-    static CaptureRegistry* registry = new CaptureRegistry;  // outlives every static user
+    static NoDestructor<CaptureRegistry> registry;  // outlives every static user
     return *registry;
 }
 
@@ -50,7 +51,9 @@ void DebugLine(std::wstring_view line) {
     }
 }
 
-DebugCapture::DebugCapture() : state_(std::make_shared<State>()) {
+// Not make_shared: with GCC its tag is a GNU-unique symbol, which keeps a
+// Linux library that links this from ever being unloaded.
+DebugCapture::DebugCapture() : state_(new State) {
     CaptureRegistry& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.live.push_back(state_);

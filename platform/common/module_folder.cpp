@@ -2,16 +2,17 @@
 #include <mutex>
 
 #include "platform/common/module_folder.h"
+#include "platform/common/no_destructor.h"
 #include "platform/platform.h"
 
 namespace rvx::platform {
 namespace {
 std::mutex& OverrideLock() {
-    static std::mutex* lock = new std::mutex;
+    static NoDestructor<std::mutex> lock;  // outlives every static user
     return *lock;
 }
 std::wstring& Override() {
-    static std::wstring* folder = new std::wstring;
+    static NoDestructor<std::wstring> folder;
     return *folder;
 }
 }  // namespace

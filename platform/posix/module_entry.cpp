@@ -2,6 +2,8 @@
 
 namespace {
 __attribute__((constructor)) void ModuleLoaded() { rvx::OnModuleLoad(); }
-// Runs at dlclose and at process exit alike; the process is still whole then.
+// Runs at dlclose and at process exit alike. At exit the binary's static
+// destructors have already run, so what the listener uses is never destroyed
+// (see NoDestructor).
 __attribute__((destructor)) void ModuleUnloading() { rvx::OnModuleUnload(false); }
 }  // namespace

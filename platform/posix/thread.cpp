@@ -34,7 +34,7 @@ bool DetachableThread::Start(std::function<void()> body) {
     if (!body || Running()) return false;
     if (state_ && state_->thread.joinable()) state_->thread.join();
     try {
-        auto state = std::make_shared<State>();
+        std::shared_ptr<State> state(new State);  // not make_shared: see DebugCapture's constructor
         // The thread holds a share of its state: an abandoned thread still sets its signal.
         state->thread = std::thread([state, body = std::move(body)] {
             try {

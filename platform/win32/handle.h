@@ -3,6 +3,7 @@
 // the handle type, its empty value, what counts as valid and how to close it.
 #include <windows.h>
 
+#include <memory>
 #include <utility>
 
 namespace rvx::platform::win32 {
@@ -57,5 +58,12 @@ struct FindHandleTraits {
     static void Close(Type handle) { ::FindClose(handle); }
 };
 using FindHandle = UniqueHandle<FindHandleTraits>;
+
+// Blocks the system allocated for the caller with LocalAlloc (FormatMessageW).
+struct LocalFreeDeleter {
+    void operator()(void* block) const { ::LocalFree(block); }
+};
+template <typename T>
+using LocalMemory = std::unique_ptr<T, LocalFreeDeleter>;
 
 }  // namespace rvx::platform::win32

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 namespace rvx::platform {
 
@@ -38,9 +39,8 @@ std::wstring SharedLibrary::LastError() {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = text ? text : L"error " + std::to_wstring(code);
-    if (text) LocalFree(text);
-    return message;
+    win32::LocalMemory<wchar_t> owned(text);
+    return text ? std::wstring(text) : L"error " + std::to_wstring(code);
 }
 
 }  // namespace rvx::platform

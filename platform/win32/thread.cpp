@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 #include "platform/win32/handle.h"
 
 namespace rvx::platform {
@@ -15,17 +17,29 @@ namespace {
 // this module (the call into ExitThread); this gives it the time to leave
 // them before the owner goes on, possibly to unload the module.
 constexpr DWORD kLeaveModuleMs = 10;
+// A new thread runs the loader's attach notifications before its body, and
+// those wait for the loader lock. Start waits until the body runs, so an
+// unload right after Start never holds that lock against a thread that has
+// not begun (it would never reach its end event).
+constexpr DWORD kStartBoundMs = 10000;
+
+// The first reading of the calendar clock in this binary (every timed
+// Signal wait makes one) looks a system function up through the loader,
+// which waits for the loader lock. Done here, it cannot stop a thread whose
+// first wait falls inside an unload notification.
+void ResolveTheCalendarClock() { static_cast<void>(std::chrono::system_clock::now()); }
 
 }  // namespace
 
-// The thread uses only `body` and `ended`, and nothing after setting
-// `ended`. The owner keeps the state until it has seen `ended`; a thread
-// forgotten while it still runs keeps its state through `keepAlive`, a
-// deliberate leak of a few bytes and one event (ExitThread runs no
+// The thread uses only `started`, `body` and `ended`, and nothing after
+// setting `ended`. The owner keeps the state until it has seen `ended`; a
+// thread forgotten while it still runs keeps its state through `keepAlive`,
+// a deliberate leak of a few bytes and two events (ExitThread runs no
 // destructors, so the thread cannot release a share of its own).
 struct DetachableThread::State {
     std::function<void()> body;
-    win32::KernelHandle ended;  // manual-reset event
+    win32::KernelHandle started;  // manual-reset event
+    win32::KernelHandle ended;    // manual-reset event
     win32::KernelHandle thread;
     std::shared_ptr<State> keepAlive;
 
@@ -36,6 +50,7 @@ namespace {
 
 DWORD WINAPI RunDetachable(LPVOID parameter) {
     auto* state = static_cast<DetachableThread::State*>(parameter);
+    SetEvent(state->started.get());
     try {
         state->body();
         state->body = nullptr;  // its captures go while this module is surely loaded
@@ -56,13 +71,16 @@ DetachableThread::~DetachableThread() {
 bool DetachableThread::Start(std::function<void()> body) {
     if (!body || Running()) return false;
     WaitForEnd(INFINITE);  // a previous thread has ended: let it leave, close it
+    ResolveTheCalendarClock();
     try {
         auto state = std::make_shared<State>();
         state->body = std::move(body);
+        state->started.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         state->ended.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        if (!state->ended) return false;
+        if (!state->started || !state->ended) return false;
         state->thread.reset(CreateThread(nullptr, 0, &RunDetachable, state.get(), 0, nullptr));
         if (!state->thread) return false;
+        WaitForSingleObject(state->started.get(), kStartBoundMs);
         state_ = std::move(state);
         return true;
     } catch (...) {

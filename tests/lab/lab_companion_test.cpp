@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,8 @@ struct ModelCase {
     const char* typeDesignator;
     const char* usbName;
 };
+
+std::ostream& operator<<(std::ostream& out, const ModelCase& model) { return out << model.model; }
 
 class ModelDefaults : public LabTest, public ::testing::WithParamInterface<ModelCase> {};
 
@@ -266,6 +269,8 @@ struct RestartCase {
     const char* lastError;
 };
 
+std::ostream& operator<<(std::ostream& out, const RestartCase& restart) { return out << restart.outcomes; }
+
 class RestartOutcomes : public LabTest, public ::testing::WithParamInterface<RestartCase> {};
 
 TEST_P(RestartOutcomes, RestartAnswersAndExplainsFailure) {
@@ -301,6 +306,8 @@ struct FaultCase {
     const char* call;
     std::function<int(Rig&)> run;
 };
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& fault) { return out << fault.call; }
 
 int ReadWith(Rig& rig, lab_test::TextRead read) { return rig.link.ReadResult(read, kIdentityTextBufferSize); }
 

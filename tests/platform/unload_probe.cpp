@@ -1,6 +1,7 @@
 // A library that keeps a detachable thread running and ends it from its
 // unload notification, as the module does with its listener.
-#include <cstdio>
+#include <memory>
+
 #include "platform/module_entry.h"
 #include "platform/platform.h"
 
@@ -18,10 +19,13 @@ struct Probe {
     rvx::platform::Signal stop;
     rvx::platform::DetachableThread thread;
     Report report = nullptr;
-    ~Probe() { fprintf(stderr, "~Probe\n"); stop.Set(); }
+
+    // At process exit on POSIX static objects go before the unload
+    // notification: the thread must be told to stop before it is joined.
+    ~Probe() { stop.Set(); }
 };
 
-Probe probe;
+std::unique_ptr<Probe> probe;
 
 }  // namespace
 
@@ -30,22 +34,26 @@ namespace rvx {
 void OnModuleLoad() {}
 
 void OnModuleUnload(bool processExit) {
-    fprintf(stderr, "OnModuleUnload\n");
+    if (!probe) return;
     if (processExit) {
-        probe.thread.Abandon();
+        probe->thread.Abandon();
         return;
     }
-    probe.stop.Set();
-    bool ended = probe.thread.WaitForEnd(10000);
-    if (probe.report) probe.report(ended);
+    std::unique_ptr<Probe> ending = std::move(probe);
+    ending->stop.Set();
+    bool ended = ending->thread.WaitForEnd(3000);
+    if (!ended) ending->thread.Abandon();  // as the module does; the test has failed
+    if (ending->report) ending->report(ended);
 }
 
 }  // namespace rvx
 
 RVX_PROBE_EXPORT bool StartProbe(Report report) {
-    probe.report = report;
-    return probe.thread.Start([] {
-        while (!probe.stop.WaitFor(5)) {
+    probe = std::make_unique<Probe>();
+    probe->report = report;
+    Probe* running = probe.get();
+    return probe->thread.Start([running] {
+        while (!running->stop.WaitFor(5)) {
         }
     });
 }

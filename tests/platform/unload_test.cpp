@@ -18,13 +18,16 @@ void Report(bool ended) {
     ++reports;
 }
 
-TEST(DetachableThread, EndsFromALibrarysUnloadNotification) {
+// Loads the probe, starts its thread, waits `runMs` and unloads it.
+void StartAndUnload(std::uint32_t runMs) {
+    reports = 0;
+    endedInTime = false;
     SharedLibrary probe = SharedLibrary::Load(ModuleFolder() + Utf8ToWide(RVX_UNLOAD_PROBE_NAME));
     ASSERT_TRUE(probe.IsLoaded()) << WideToUtf8(SharedLibrary::LastError());
     auto start = reinterpret_cast<bool (*)(void (*)(bool))>(probe.Symbol("StartProbe"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start(&Report));
-    SleepMs(50);  // the thread is inside its wait loop
+    if (runMs) SleepMs(runMs);
 
     auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(probe.Unload());
@@ -32,7 +35,21 @@ TEST(DetachableThread, EndsFromALibrarysUnloadNotification) {
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(endedInTime);
     EXPECT_LT(took, std::chrono::seconds(5));
-    SleepMs(100);  // a thread still in the unloaded code would have crashed the process by now
+}
+
+TEST(DetachableThread, EndsFromALibrarysUnloadNotification) {
+    StartAndUnload(50);  // the thread is inside its wait loop
+    SleepMs(100);        // a thread still in the unloaded code would have crashed the process by now
+}
+
+TEST(DetachableThread, EndsFromAnUnloadRightAfterStart) {
+    // The unload notification holds the loader lock, which a thread that has
+    // not begun yet would need before it could ever reach its end.
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        SCOPED_TRACE(cycle);
+        StartAndUnload(0);
+    }
+    SleepMs(100);
 }
 
 }  // namespace

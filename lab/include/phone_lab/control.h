@@ -20,8 +20,8 @@
 extern "C" {
 #endif
 
-// No phones, no faults, counters at 0, and no lab file: the control API
-// alone defines the lab from here on.
+// No phones, no faults, counters and lab file reports at 0, and no lab
+// file: the control API alone defines the lab from here on.
 PHONE_LAB_API int PhoneLab_Reset(void);
 
 // Creates phone `phone` (or replaces it) with the defaults of `model`,

@@ -1,0 +1,24 @@
+#include "tests/behaviour/lab_fixture.h"
+
+namespace rvx::behaviour {
+
+testhost::Alert LabTest::WaitForAlert(std::size_t count) {
+    EXPECT_TRUE(alerts.WaitForAlerts(count, kListenerBound)) << "alert " << count << " did not come";
+    auto items = alerts.Alerts().Items();
+    return items.size() >= count ? items[count - 1] : testhost::Alert{};
+}
+
+bool LabTest::WaitUntil(const std::function<bool()>& done) {
+    constexpr std::uint32_t kPollMs = 100;
+    for (std::int64_t deadline = platform::NowMs() + kListenerBound; !done(); platform::SleepMs(kPollMs))
+        if (platform::NowMs() > deadline) return false;
+    return true;
+}
+
+testhost::Alert LabTest::Arrive(int number, const std::string& model) {
+    std::size_t before = alerts.Alerts().Count();
+    phone_lab::AddPhone(number, model).Attach();
+    return WaitForAlert(before + 1);
+}
+
+}  // namespace rvx::behaviour

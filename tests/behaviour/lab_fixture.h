@@ -1,0 +1,37 @@
+#pragma once
+// Behaviour through the exports with the phone lab behind the companion
+// libraries, on a sped-up clock.
+#include <functional>
+#include <string>
+
+#include "phone_lab/lab.hpp"
+#include "tests/module/module_fixture.h"
+
+namespace rvx::behaviour {
+
+// Module time per real time in these tests.
+constexpr double kFastClock = 100;
+// Bound for anything the listener should have done by then (module ms).
+constexpr std::uint32_t kListenerBound = 30000;
+
+class LabTest : public moduletest::ModuleTest {
+protected:
+    void SetUp() override {
+        phone_lab::Reset();
+        platform::SetClockFactor(kFastClock);
+    }
+    void TearDown() override {
+        moduletest::ModuleTest::TearDown();  // stops the listener first
+        platform::SetClockFactor(1);
+    }
+
+    // Attaches a new phone of `model` and waits for its alert.
+    testhost::Alert Arrive(int number, const std::string& model = "Orvel M10(QH-101)");
+    testhost::Alert WaitForAlert(std::size_t count);
+    // Polls `done` until it holds or kListenerBound module ms have passed.
+    static bool WaitUntil(const std::function<bool()>& done);
+
+    testhost::AlertRecorder alerts;
+};
+
+}  // namespace rvx::behaviour

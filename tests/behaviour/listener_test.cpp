@@ -1,0 +1,164 @@
+// Phones arriving and leaving, seen through the exports.
+#include <thread>
+
+#include "connections/connection_registry.h"
+#include "module/core/manufacturer.h"
+#include "module/core/product_factory.h"
+#include "tests/behaviour/lab_fixture.h"
+
+namespace rvx::behaviour {
+namespace {
+
+using ListenerTest = LabTest;
+
+TEST_F(ListenerTest, NoDetectionDuringTheFirstTenSeconds) {
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+    std::int64_t start = platform::NowMs();
+    SetConnectionAlertInterface(&alerts);
+    platform::SleepMs(8000);
+    if (platform::NowMs() - start < 9500) EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), 0);
+    WaitForAlert(1);
+    EXPECT_GE(platform::NowMs() - start, 10000);
+}
+
+TEST_F(ListenerTest, APhoneOnAnEmptySystemBecomesUsb65) {
+    SetConnectionAlertInterface(&alerts);
+    phone_lab::Phone phone = phone_lab::AddPhone(1, "Orvel M10i(QH-102)");
+    phone.Attach();
+    testhost::Alert alert = WaitForAlert(1);
+    EXPECT_EQ(alert.text, L"Not yet");
+    EXPECT_EQ(alert.id, L"USB 65");
+    EXPECT_EQ(alert.state, 1);
+    EXPECT_EQ(platform::WideToUtf8(alert.name), phone.Get("port_name"));
+    EXPECT_EQ(phone.Get("connection"), "USB 65");
+
+    auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
+    testhost::ConnectionListRecorder list;
+    ASSERT_EQ(object->GetConnections(L"c", &list, nullptr), 0);
+    auto connections = list.Connections().Items();
+    EXPECT_EQ(connections[0].state, 1);
+    EXPECT_EQ(connections[0].name, alert.name);
+    for (std::size_t i = 1; i < connections.size(); ++i) EXPECT_EQ(connections[i].state, 0);
+
+    // The model name is read through the phone's adapter, also for the
+    // phone information when no product serves it yet.
+    EXPECT_EQ(ModuleRuntime::Instance().Factory().ReadModelName(L"USB 65"), L"Orvel M10i(QH-102)");
+    testhost::HostPhoneInformation info;
+    object->GetPhoneInfo(L"c", L"USB 65", 0, &info, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(info.GetPhoneModel(), L"Orvel M10i(QH-102)");
+    DeleteManufacturerInterface(object);
+}
+
+TEST_F(ListenerTest, FreedSlotsAreReusedLowestFirst) {
+    SetConnectionAlertInterface(&alerts);
+    EXPECT_EQ(Arrive(1).id, L"USB 65");
+    EXPECT_EQ(Arrive(2).id, L"USB 66");
+
+    phone_lab::Phone(1).Detach();
+    testhost::Alert gone = WaitForAlert(3);
+    EXPECT_EQ(gone.id, L"USB 65");
+    EXPECT_EQ(gone.state, 0);
+    EXPECT_EQ(gone.name, L"");
+
+    EXPECT_EQ(Arrive(3).id, L"USB 65");
+    EXPECT_EQ(Arrive(4).id, L"USB 67");
+    EXPECT_EQ(ModuleRuntime::Instance().Connections().KnownPhoneCount(), 3);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 3);
+}
+
+TEST_F(ListenerTest, AFailedPortOpeningIsRetriedNextCycle) {
+    SetConnectionAlertInterface(&alerts);
+    phone_lab::InjectFault("OpenPort", 1, PHONE_LAB_ONCE);
+    testhost::Alert alert = Arrive(1);
+    EXPECT_EQ(alert.id, L"USB 65");
+    EXPECT_EQ(phone_lab::CallCount("OpenPort"), 2);
+    EXPECT_EQ(phone_lab::CallCount("CreateDataAdapter"), 2);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);  // the first instance was released
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+}
+
+TEST_F(ListenerTest, NothingIsDetectedWhileTheListenerIsPaused) {
+    SetConnectionAlertInterface(&alerts);
+    EXPECT_EQ(Arrive(1).id, L"USB 65");
+    ConnectionRegistry& registry = ModuleRuntime::Instance().Connections();
+    registry.RaiseListenerPause();
+    platform::SleepMs(10000);  // let a running cycle end
+    int calls = phone_lab::CallCount("GetDeviceList");
+    phone_lab::AddPhone(2, "C21-1(QH-103)").Attach();
+    platform::SleepMs(25000);
+    EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), calls);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+    registry.LowerListenerPause();
+    EXPECT_EQ(WaitForAlert(2).id, L"USB 66");
+}
+
+TEST_F(ListenerTest, CompanionFaultsLeaveTheRegistriesUnchanged) {
+    SetConnectionAlertInterface(&alerts);
+    phone_lab::InjectFault("GetMapingList", 0, PHONE_LAB_ALWAYS);  // answers, but maps nothing
+    phone_lab::AddPhone(1, "X21-0(QH-104)").Attach();
+    platform::SleepMs(20000);
+    EXPECT_EQ(alerts.Alerts().Count(), 0u);
+    EXPECT_FALSE(ModuleRuntime::Instance().Connections().HasAdapters());
+    PhoneLab_ClearFaults();
+    EXPECT_EQ(WaitForAlert(1).id, L"USB 65");
+}
+
+TEST_F(ListenerTest, HostThreadsReadWhilePhonesComeAndGo) {
+    SetConnectionAlertInterface(&alerts);
+    auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!done) {
+                testhost::ConnectionListRecorder list;
+                object->GetConnections(L"c", &list, nullptr);
+                testhost::HostPhoneInformation info;
+                object->GetPhoneInfo(L"c", L"USB 65", 0, &info, nullptr, nullptr, nullptr);
+                ModuleRuntime::Instance().Factory().ReadModelName(L"USB 66");
+            }
+        });
+    // The readers' GetConnections alert the sink too: follow the count instead.
+    ConnectionRegistry& registry = ModuleRuntime::Instance().Connections();
+    auto waitForCount = [&](int count) {
+        EXPECT_TRUE(WaitUntil([&] { return registry.KnownPhoneCount() == count; })) << "count " << count;
+    };
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)");
+    phone_lab::AddPhone(2, "C21-1(QH-103)");
+    for (int round = 0; round < 3; ++round) {
+        phone_lab::Phone(1).Attach();
+        waitForCount(1);
+        phone_lab::Phone(2).Attach();
+        waitForCount(2);
+        phone_lab::Phone(1).Detach();
+        waitForCount(1);
+        phone_lab::Phone(2).Detach();
+        waitForCount(0);
+    }
+    done = true;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(ModuleRuntime::Instance().Connections().KnownPhoneCount(), 0);
+    DeleteManufacturerInterface(object);
+}
+
+}  // namespace
+}  // namespace rvx::behaviour
+
+namespace rvx::behaviour {
+namespace {
+
+TEST_F(ListenerTest, UnloadStopsTheListenerAndClosesThePhonesLinks) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    Arrive(2);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
+    ModuleRuntime::Destroy(false);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+    EXPECT_EQ(phone_lab::CallCount("ClosePort"), 2);
+    int scans = phone_lab::CallCount("GetDeviceList");
+    platform::SleepMs(3000);
+    EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), scans);
+}
+
+}  // namespace
+}  // namespace rvx::behaviour

@@ -1,0 +1,99 @@
+// The built module loaded from a folder of its own, as a host loads it, with
+// the phone lab behind its companion libraries.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "host/test_host/test_host.h"
+#include "phone_lab/lab.hpp"
+#include "platform/platform.h"
+#include "rvx/exports.h"
+
+namespace {
+
+using rvx::platform::SharedLibrary;
+namespace platform = rvx::platform;
+
+constexpr double kFastClock = 100;
+
+// A deployment folder with a copy of the module and a settings file that
+// speeds its clock up; the companions come from bin/, where this program is.
+class DeployedModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = platform::HostExecutableFolder() + L"deployed_" + platform::Utf8ToWide(test->name());
+        ASSERT_TRUE(platform::CreateDirectory(folder_));
+        folder_ = platform::WithTrailingSeparator(folder_);
+        std::vector<char> module;
+        ASSERT_TRUE(platform::ReadWholeFile(platform::HostExecutableFolder() + kModuleFileName, module));
+        ASSERT_TRUE(platform::WriteWholeFile(folder_ + kModuleFileName, module.data(), module.size()));
+        std::string settings = "test_clock_factor = " + std::to_string(static_cast<int>(kFastClock)) + "\n";
+        ASSERT_TRUE(platform::WriteWholeFile(folder_ + L"service_module.cfg", settings.data(), settings.size()));
+        phone_lab::Reset();
+        platform::SetClockFactor(kFastClock);
+    }
+    void TearDown() override {
+        platform::RemoveFile(folder_ + kModuleFileName);
+        platform::RemoveFile(folder_ + L"service_module.cfg");
+        platform::SetClockFactor(1);
+    }
+
+    SharedLibrary Load() {
+        SharedLibrary module = SharedLibrary::Load(folder_ + kModuleFileName);
+        EXPECT_TRUE(module.IsLoaded()) << platform::WideToUtf8(SharedLibrary::LastError());
+        return module;
+    }
+    template <typename Fn>
+    static Fn Export(const SharedLibrary& module, int index) {
+        return reinterpret_cast<Fn>(module.Symbol(kModuleExportNames[index]));
+    }
+    static constexpr int kSetConnectionAlertInterface = 4;
+
+    std::wstring folder_;
+};
+
+double RealSecondsOf(const std::function<void()>& step) {
+    auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(DeployedModule, SeesALabPhoneArriveAsUsb65AndUnloadsPromptly) {
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+    SharedLibrary module = Load();
+    ASSERT_TRUE(module.IsLoaded());
+    auto setAlert = Export<SetConnectionAlertInterfaceFn>(module, kSetConnectionAlertInterface);
+    ASSERT_NE(setAlert, nullptr);
+
+    rvx::testhost::AlertRecorder alerts;
+    EXPECT_EQ(setAlert(&alerts), &alerts);
+    ASSERT_TRUE(alerts.WaitForAlerts(1, 30000));
+    auto alert = alerts.Alerts().Items()[0];
+    EXPECT_EQ(alert.id, L"USB 65");
+    EXPECT_EQ(alert.state, 1);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+
+    double seconds = RealSecondsOf([&] { EXPECT_TRUE(module.Unload()); });
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+}
+
+TEST_F(DeployedModule, TwentyLoadUnloadCyclesWithTheListenerRunning) {
+    phone_lab::AddPhone(1, "C21-1(QH-103)").Attach();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SharedLibrary module = Load();
+        ASSERT_TRUE(module.IsLoaded()) << "cycle " << cycle;
+        rvx::testhost::AlertRecorder alerts;
+        Export<SetConnectionAlertInterfaceFn>(module, kSetConnectionAlertInterface)(&alerts);
+        // Unload mid-wait on even cycles, after the phone was seen on odd ones.
+        fprintf(stderr, "cycle %d loaded\n", cycle);
+        if (cycle % 2) EXPECT_TRUE(alerts.WaitForAlerts(1, 30000)) << "cycle " << cycle;
+        double seconds = RealSecondsOf([&] { EXPECT_TRUE(module.Unload()); });
+        EXPECT_LT(seconds, 5.0) << "cycle " << cycle;
+        fprintf(stderr, "cycle %d unloaded %.2f\n", cycle, seconds);
+    }
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+}
+
+}  // namespace
