@@ -87,11 +87,9 @@ TEST_F(DeployedModule, TwentyLoadUnloadCyclesWithTheListenerRunning) {
         rvx::testhost::AlertRecorder alerts;
         Export<SetConnectionAlertInterfaceFn>(module, kSetConnectionAlertInterface)(&alerts);
         // Unload mid-wait on even cycles, after the phone was seen on odd ones.
-        fprintf(stderr, "cycle %d loaded\n", cycle);
         if (cycle % 2) EXPECT_TRUE(alerts.WaitForAlerts(1, 30000)) << "cycle " << cycle;
         double seconds = RealSecondsOf([&] { EXPECT_TRUE(module.Unload()); });
         EXPECT_LT(seconds, 5.0) << "cycle " << cycle;
-        fprintf(stderr, "cycle %d unloaded %.2f\n", cycle, seconds);
     }
     EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
 }
