@@ -51,6 +51,8 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std::wstring& pattern = L"*");
 
 bool CreateDirectory(const std::wstring& folder);
+// Removes a folder that holds nothing.
+bool RemoveEmptyDirectory(const std::wstring& folder);
 bool FileExists(const std::wstring& path);
 // Changes whenever the file is written (modification time and size mixed);
 // -1 when the file does not exist.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "module/core/guarded.h"
 #include "module/core/locale_table.h"
 #include "module/core/module_runtime.h"
 #include "module/core/product_factory.h"
@@ -14,21 +15,6 @@
 #include "product/product.h"
 
 namespace rvx {
-namespace {
-
-// Whatever an operation raises stops at its edge with this result.
-constexpr int kResultUnexpectedFailure = kResultMissingArgument;
-
-template <typename Body>
-int Guarded(Body&& body) {
-    try {
-        return body();
-    } catch (...) {
-        return kResultUnexpectedFailure;
-    }
-}
-
-}  // namespace
 
 CPelmManufacturer::CPelmManufacturer(IHostCallback* host, ModuleRuntime& runtime) : host_(host), runtime_(runtime) {
     LoadDefaultLocale(localeTable_, runtime_.ModuleFolder());
@@ -72,11 +58,7 @@ int CPelmManufacturer::Initialize(ISessionParameters* session, const wchar_t* wo
 }
 
 int CPelmManufacturer::CheckUser(const wchar_t* userName, const wchar_t* password) {
-    try {
-        return rvx::CheckUser(runtime_.Settings(), userName, password);
-    } catch (...) {
-        return kResultUserRefused;
-    }
+    return Guarded([&] { return rvx::CheckUser(runtime_.Settings(), userName, password); }, kResultUserRefused);
 }
 
 int CPelmManufacturer::GetAllModels(const wchar_t*, IModelList* models, IString* errorText) {

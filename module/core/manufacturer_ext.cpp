@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "module/core/guarded.h"
 #include "module/core/module_runtime.h"
 #include "module/core/product_factory.h"
 #include "module/core/text_arg.h"
@@ -12,18 +13,6 @@
 #include "product_ext/product_ext.h"
 
 namespace rvx {
-namespace {
-
-template <typename Body>
-int Guarded(Body&& body) {
-    try {
-        return body();
-    } catch (...) {
-        return kResultMissingArgument;
-    }
-}
-
-}  // namespace
 
 int CompareVersionTexts(const char* first, const char* second) {
     for (;; ++first, ++second) {

@@ -40,7 +40,7 @@ bool ReadNumber(const ConfigFile& file, const wchar_t* key, Number& value, doubl
 ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
     ModuleSettings settings;
     try {
-        ConfigFile file(platform::WideToUtf8(folder + kFileName));
+        ConfigFile file(platform::WideToUtf8(platform::WithTrailingSeparator(folder) + kFileName));
         std::wstring text;
         if (file.TryRead(kUserNameKey, text)) settings.acceptedUserName = text;
         if (file.TryRead(kPasswordHashKey, text)) {

@@ -95,8 +95,17 @@ std::wstring EnvironmentVariable(const std::wstring& name) {
     return value ? Utf8ToWide(value) : std::wstring();
 }
 
+bool RemoveEmptyDirectory(const std::wstring& folder) { return rmdir(Narrow(folder).c_str()) == 0; }
+
+// fopen opens a folder for reading on POSIX; Windows refuses, and so does this.
 void* OpenNativeFile(const std::wstring& path, const char* mode) {
-    return std::fopen(Narrow(path).c_str(), mode);
+    std::FILE* file = std::fopen(Narrow(path).c_str(), mode);
+    struct stat info {};
+    if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 bool RemoveFile(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }

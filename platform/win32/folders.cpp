@@ -86,6 +86,8 @@ std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std:
     return entries;
 }
 
+bool RemoveEmptyDirectory(const std::wstring& folder) { return RemoveDirectoryW(folder.c_str()) != 0; }
+
 bool CreateDirectory(const std::wstring& folder) {
     if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
     DWORD attributes = GetFileAttributesW(folder.c_str());

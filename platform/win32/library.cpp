@@ -7,18 +7,6 @@
 
 namespace rvx::platform {
 
-SharedLibrary::~SharedLibrary() { Unload(); }
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-    if (this != &other) {
-        Unload();
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-}
-
 SharedLibrary SharedLibrary::Load(const std::wstring& path) {
     SharedLibrary library;
     library.handle_ = LoadLibraryW(path.c_str());

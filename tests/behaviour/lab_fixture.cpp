@@ -1,5 +1,9 @@
 #include "tests/behaviour/lab_fixture.h"
 
+#include <algorithm>
+
+#include "connections/connection_registry.h"
+
 namespace rvx::behaviour {
 
 testhost::Alert LabTest::WaitForAlert(std::size_t count) {
@@ -18,7 +22,19 @@ bool LabTest::WaitUntil(const std::function<bool()>& done) {
 testhost::Alert LabTest::Arrive(int number, const std::string& model) {
     std::size_t before = alerts.Alerts().Count();
     phone_lab::AddPhone(number, model).Attach();
-    return WaitForAlert(before + 1);
+    testhost::Alert alert = WaitForAlert(before + 1);
+    WaitUntilRecorded(alert.id);
+    return alert;
+}
+
+void LabTest::WaitUntilRecorded(const std::wstring& connectionId) {
+    // The arrival alert comes before the phone is recorded.
+    ConnectionRegistry& registry = ModuleRuntime::Instance().Connections();
+    std::string id = platform::WideToAnsi(connectionId);
+    EXPECT_TRUE(WaitUntil([&] {
+        auto ids = registry.AdapterIds();
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    })) << id << " was not recorded";
 }
 
 }  // namespace rvx::behaviour

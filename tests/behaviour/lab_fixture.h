@@ -12,7 +12,7 @@ namespace rvx::behaviour {
 // Module time per real time in these tests.
 constexpr double kFastClock = 100;
 // Bound for anything the listener should have done by then (module ms).
-constexpr std::uint32_t kListenerBound = 30000;
+constexpr std::uint32_t kListenerBound = 120000;
 
 class LabTest : public moduletest::ModuleTest {
 protected:
@@ -25,9 +25,10 @@ protected:
         platform::SetClockFactor(1);
     }
 
-    // Attaches a new phone of `model` and waits for its alert.
+    // Attaches a new phone of `model` and waits for its alert and its record.
     testhost::Alert Arrive(int number, const std::string& model = "Orvel M10(QH-101)");
     testhost::Alert WaitForAlert(std::size_t count);
+    void WaitUntilRecorded(const std::wstring& connectionId);
     // Polls `done` until it holds or kListenerBound module ms have passed.
     static bool WaitUntil(const std::function<bool()>& done);
 

@@ -16,7 +16,9 @@ TEST_F(ListenerTest, NoDetectionDuringTheFirstTenSeconds) {
     std::int64_t start = platform::NowMs();
     SetConnectionAlertInterface(&alerts);
     platform::SleepMs(8000);
-    if (platform::NowMs() - start < 9500) EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), 0);
+    if (platform::NowMs() - start < 9500) {
+        EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), 0);
+    }
     WaitForAlert(1);
     EXPECT_GE(platform::NowMs() - start, 10000);
 }
@@ -31,6 +33,7 @@ TEST_F(ListenerTest, APhoneOnAnEmptySystemBecomesUsb65) {
     EXPECT_EQ(alert.state, 1);
     EXPECT_EQ(platform::WideToUtf8(alert.name), phone.Get("port_name"));
     EXPECT_EQ(phone.Get("connection"), "USB 65");
+    WaitUntilRecorded(alert.id);
 
     auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
     testhost::ConnectionListRecorder list;

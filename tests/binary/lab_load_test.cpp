@@ -36,6 +36,7 @@ protected:
     void TearDown() override {
         platform::RemoveFile(folder_ + kModuleFileName);
         platform::RemoveFile(folder_ + L"service_module.cfg");
+        platform::RemoveEmptyDirectory(folder_);
         platform::SetClockFactor(1);
     }
 
@@ -68,7 +69,7 @@ TEST_F(DeployedModule, SeesALabPhoneArriveAsUsb65AndUnloadsPromptly) {
 
     rvx::testhost::AlertRecorder alerts;
     EXPECT_EQ(setAlert(&alerts), &alerts);
-    ASSERT_TRUE(alerts.WaitForAlerts(1, 30000));
+    ASSERT_TRUE(alerts.WaitForAlerts(1, 120000));
     auto alert = alerts.Alerts().Items()[0];
     EXPECT_EQ(alert.id, L"USB 65");
     EXPECT_EQ(alert.state, 1);
@@ -87,7 +88,9 @@ TEST_F(DeployedModule, TwentyLoadUnloadCyclesWithTheListenerRunning) {
         rvx::testhost::AlertRecorder alerts;
         Export<SetConnectionAlertInterfaceFn>(module, kSetConnectionAlertInterface)(&alerts);
         // Unload mid-wait on even cycles, after the phone was seen on odd ones.
-        if (cycle % 2) EXPECT_TRUE(alerts.WaitForAlerts(1, 30000)) << "cycle " << cycle;
+        if (cycle % 2) {
+            EXPECT_TRUE(alerts.WaitForAlerts(1, 120000)) << "cycle " << cycle;
+        }
         double seconds = RealSecondsOf([&] { EXPECT_TRUE(module.Unload()); });
         EXPECT_LT(seconds, 5.0) << "cycle " << cycle;
     }

@@ -162,7 +162,7 @@ TEST_F(ManufacturerTest, WithoutLocaleFilesInitializeFailsAndTheTableStays) {
 
     folder.Write(L"locales.en", "ACTIVITY_CUSTOM1_STR = first\n");
     EXPECT_EQ(object.Initialize(&session, L"f"), 0);
-    platform::RemoveFile(folder.File(L"locales.en"));
+    platform::RemoveFile(folder / L"locales.en");
     EXPECT_EQ(object.Initialize(&session, L"f"), 101);
     EXPECT_EQ(object.LocaleTable().GetOrKey(L"ACTIVITY_CUSTOM1_STR"), L"first");
 }

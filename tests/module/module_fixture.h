@@ -10,23 +10,11 @@
 #include "module/core/module_runtime.h"
 #include "platform/platform.h"
 #include "rvx/exports.h"
+#include "tests/support/scratch_folder.h"
 
 namespace rvx::moduletest {
 
-// A scratch folder under the system's temp area, removed with its files.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::wstring& name);
-    ~ScratchFolder();
-    const std::wstring& Path() const { return path_; }  // ends with a separator
-    std::wstring File(const std::wstring& name) const { return path_ + name; }
-    void Write(const std::wstring& name, const std::string& bytes) const;
-    // Copies a file of the bin/ folder into this one.
-    void CopyFromBin(const std::wstring& name) const;
-
-private:
-    std::wstring path_;
-};
+using platform::test::ScratchFolder;
 
 class ModuleTest : public ::testing::Test {
 protected:

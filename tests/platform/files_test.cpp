@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "tests/platform/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace rvx::platform {
 namespace {

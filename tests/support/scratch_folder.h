@@ -13,10 +13,12 @@ namespace rvx::platform::test {
 
 class ScratchFolder {
 public:
-    ScratchFolder() {
+    ScratchFolder() : ScratchFolder(L"") {}
+    // `tag` tells several folders of one test apart.
+    explicit ScratchFolder(const std::wstring& tag) {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         std::wstring name = L"rvx-" + Utf8ToWide(test->test_suite_name()) + L"-" + Utf8ToWide(test->name()) +
-                            L"-" + std::to_wstring(std::random_device{}());
+                            tag + L"-" + std::to_wstring(std::random_device{}());
         for (wchar_t& c : name)
             if (c == L'/') c = L'_';  // parameterised test names
         path_ = WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) + name;
@@ -33,6 +35,17 @@ public:
     // The folder, without a trailing separator.
     const std::wstring& Path() const { return path_; }
     std::wstring operator/(const std::wstring& name) const { return WithTrailingSeparator(path_) + name; }
+
+    // Writes `bytes` as the file `name` in this folder.
+    void Write(const std::wstring& name, const std::string& bytes) const {
+        ASSERT_TRUE(WriteWholeFile(*this / name, bytes.data(), bytes.size())) << WideToUtf8(name);
+    }
+    // Copies the file `name` of the test program's own folder (bin/) here.
+    void CopyFromBin(const std::wstring& name) const {
+        std::vector<char> bytes;
+        ASSERT_TRUE(ReadWholeFile(HostExecutableFolder() + name, bytes)) << WideToUtf8(name) << " missing in bin/";
+        ASSERT_TRUE(WriteWholeFile(*this / name, bytes.data(), bytes.size()));
+    }
 
 private:
     std::wstring path_;
