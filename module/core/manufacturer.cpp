@@ -6,6 +6,7 @@
 #include "module/core/locale_table.h"
 #include "module/core/module_runtime.h"
 #include "module/core/product_factory.h"
+#include "module/core/session_setup.h"
 #include "module/core/text_arg.h"
 #include "module/core/user_check.h"
 #include "module/progress/host_channel.h"
@@ -47,12 +48,8 @@ int CPelmManufacturer::SelectLocale(const std::wstring& language, const std::wst
 
 int CPelmManufacturer::Initialize(ISessionParameters* session, const wchar_t* workingFolder) {
     return Guarded([&] {
-        if (workingFolder == nullptr) return kResultMissingArgument;
-        workingFolder_ = workingFolder;
-        if (session == nullptr) return kResultMissingArgument;
-        CSessionParameters copy;
-        if (!CopyHostSession(session, copy)) return kResultMissingArgument;
-        sessionParameters_ = copy;
+        int stored = StoreSessionSetup(session, workingFolder, workingFolder_, sessionParameters_);
+        if (stored != kResultSuccess) return stored;
         return SelectLocale(TextArg(session->GetLanguage()), TextArg(session->GetCountry()));
     });
 }

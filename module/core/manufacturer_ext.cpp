@@ -5,6 +5,7 @@
 #include "module/core/guarded.h"
 #include "module/core/module_runtime.h"
 #include "module/core/product_factory.h"
+#include "module/core/session_setup.h"
 #include "module/core/text_arg.h"
 #include "module/progress/host_channel.h"
 #include "module/progress/progress_reporter.h"
@@ -36,15 +37,7 @@ int CPelmManufacturerExt::RunPhoneOperation(const wchar_t* connectionId, Operati
 }
 
 int CPelmManufacturerExt::Initialize(ISessionParameters* session, const wchar_t* workingFolder) {
-    return Guarded([&] {
-        if (workingFolder == nullptr) return kResultMissingArgument;
-        workingFolder_ = workingFolder;
-        if (session == nullptr) return kResultMissingArgument;
-        CSessionParameters copy;
-        if (!CopyHostSession(session, copy)) return kResultMissingArgument;
-        sessionParameters_ = copy;
-        return kResultSuccess;
-    });
+    return Guarded([&] { return StoreSessionSetup(session, workingFolder, workingFolder_, sessionParameters_); });
 }
 
 int CPelmManufacturerExt::GetPsn(PelmArg, const wchar_t* connectionId, IString* out) {
