@@ -165,3 +165,44 @@ TEST_F(ListenerTest, UnloadStopsTheListenerAndClosesThePhonesLinks) {
 
 }  // namespace
 }  // namespace rvx::behaviour
+
+namespace rvx::behaviour {
+namespace {
+
+class ArrivalFaultTest : public LabTest, public ::testing::WithParamInterface<const char*> {};
+
+// A companion call failing once during an arrival delays the phone by a
+// cycle, leaves nothing behind, and the phone then arrives as usual.
+TEST_P(ArrivalFaultTest, APhoneStillArrivesAfterAFailedCall) {
+    SetConnectionAlertInterface(&alerts);
+    phone_lab::InjectFault(GetParam(), 5, PHONE_LAB_ONCE);
+    EXPECT_EQ(Arrive(1).id, L"USB 65");
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+    EXPECT_EQ(ModuleRuntime::Instance().Connections().KnownPhoneCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachArrivalCall, ArrivalFaultTest,
+                         ::testing::Values("GetDeviceList", "GetMapingList", "CreateDataAdapter", "OpenPort"));
+
+TEST_F(ListenerTest, PhonesWithoutAServedModelGetNoProductButTheirNameIsReported) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1, "Orvel S99(QH-999)");
+    Arrive(2, "Orvel M10(QH-101)");
+    phone_lab::InjectFault("GetModelName", 5, PHONE_LAB_ALWAYS, 2);
+
+    auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
+    platform::DebugCapture debug;
+    testhost::HostPhoneInformation unsupported, unreadable;
+    EXPECT_EQ(object->GetPhoneInfo(L"c", L"USB 65", 0, &unsupported, nullptr, nullptr, nullptr), 302);
+    EXPECT_STREQ(unsupported.GetPhoneModel(), L"Orvel S99(QH-999)");
+    EXPECT_EQ(object->GetPhoneInfo(L"c", L"USB 66", 0, &unreadable, nullptr, nullptr, nullptr), 302);
+    EXPECT_STREQ(unreadable.GetPhoneModel(), L"");
+    EXPECT_GE(debug.Count(L"[ServiceModule00006]Get Model Name Fail"), 2u);
+    EXPECT_EQ(object->GetPhoneStatus(L"c", L"USB 67", nullptr, nullptr, nullptr, nullptr), 302);
+    EXPECT_GE(debug.Count(L"[ServiceModule00006]Unknown Port ID!"), 1u);
+    DeleteManufacturerInterface(object);
+}
+
+}  // namespace
+}  // namespace rvx::behaviour

@@ -167,6 +167,18 @@ TEST_F(ManufacturerTest, WithoutLocaleFilesInitializeFailsAndTheTableStays) {
     EXPECT_EQ(object.LocaleTable().GetOrKey(L"ACTIVITY_CUSTOM1_STR"), L"first");
 }
 
+TEST_F(ManufacturerTest, AGarbledLocaleFileStillLoadsWhatItCanAndNothingBreaks) {
+    ScratchFolder folder(L"garbled");
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+    folder.Write(L"locales.en", garbage + "\nACTIVITY_CUSTOM2_STR = still here\n");
+    UseModuleFolder(folder.Path());
+    CPelmManufacturer& object = Make();
+    HostSessionParameters session(L"AT", L"de");
+    EXPECT_EQ(object.Initialize(&session, L"f"), 0);
+    EXPECT_EQ(object.LocaleTable().GetOrKey(L"ACTIVITY_CUSTOM2_STR"), L"still here");
+}
+
 // ---- Model catalogue ------------------------------------------------------------
 
 TEST_F(ManufacturerTest, GetAllModelsListsTheFourModelsWithDevicesFlagsAndPictures) {
