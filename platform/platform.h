@@ -212,6 +212,9 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     static SharedLibrary Load(const std::wstring& path);
+    // The file name the system gives the library `baseName`: "name.dll" on
+    // Windows, "libname.so" on POSIX.
+    static std::wstring FileName(const std::wstring& baseName);
     bool IsLoaded() const { return handle_ != nullptr; }
     void* Symbol(const char* name) const;
     // Unloads now; true when the system reported success.

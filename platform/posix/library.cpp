@@ -12,6 +12,8 @@ SharedLibrary SharedLibrary::Load(const std::wstring& path) {
     return library;
 }
 
+std::wstring SharedLibrary::FileName(const std::wstring& baseName) { return L"lib" + baseName + L".so"; }
+
 void* SharedLibrary::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 bool SharedLibrary::Unload() {

@@ -13,6 +13,8 @@ SharedLibrary SharedLibrary::Load(const std::wstring& path) {
     return library;
 }
 
+std::wstring SharedLibrary::FileName(const std::wstring& baseName) { return baseName + L".dll"; }
+
 void* SharedLibrary::Symbol(const char* name) const {
     return handle_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name)) : nullptr;
 }

@@ -10,14 +10,9 @@
 
 namespace {
 
-#if defined(_WIN32)
-std::wstring LibraryFile(const std::wstring& name) { return name + L".dll"; }
-#else
-std::wstring LibraryFile(const std::wstring& name) { return L"lib" + name + L".so"; }
-#endif
-
 rvx::platform::SharedLibrary LoadFromBin(const std::wstring& name) {
-    return rvx::platform::SharedLibrary::Load(rvx::platform::ModuleFolder() + LibraryFile(name));
+    using rvx::platform::SharedLibrary;
+    return SharedLibrary::Load(rvx::platform::ModuleFolder() + SharedLibrary::FileName(name));
 }
 
 TEST(LabLibraries, LoadFromTheBinFolderWithTheirFunctions) {
