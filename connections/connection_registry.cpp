@@ -3,11 +3,11 @@
 #include "connections/connection_alert.h"
 #include "connections/reconcile_mapping.h"
 #include "platform/platform.h"
+#include "rvx/result_codes.h"
 
 namespace rvx {
 namespace {
 
-constexpr int kNullListResult = 101;
 constexpr const wchar_t* kNullListText = L"Get connections failed";
 
 }  // namespace
@@ -46,7 +46,7 @@ void ConnectionRegistry::ResetEntries() {
 int ConnectionRegistry::GetConnections(IDeviceConnectionList* list, IString* errorText, IConnectionAlert* sink) {
     if (!list) {
         if (errorText) errorText->SetText(kNullListText);
-        return kNullListResult;
+        return kResultMissingArgument;
     }
     std::shared_ptr<const ConnectionManager::Entries> entries;
     {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "module/shared/result_codes.h"
+#include "rvx/result_codes.h"
 
 namespace rvx {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Nothing an interface operation raises may reach the host: the body's
 // exception stops here and becomes the operation's failure result.
-#include "module/shared/result_codes.h"
+#include "rvx/result_codes.h"
 
 namespace rvx {
 

@@ -1,6 +1,6 @@
 #include "module/core/locale_table.h"
 
-#include "module/shared/result_codes.h"
+#include "rvx/result_codes.h"
 #include "platform/platform.h"
 
 namespace rvx {

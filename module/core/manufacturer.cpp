@@ -11,7 +11,7 @@
 #include "module/core/user_check.h"
 #include "module/progress/host_channel.h"
 #include "module/progress/progress_reporter.h"
-#include "module/shared/result_codes.h"
+#include "rvx/result_codes.h"
 #include "platform/platform.h"
 #include "product/product.h"
 

@@ -9,7 +9,7 @@
 #include "module/core/text_arg.h"
 #include "module/progress/host_channel.h"
 #include "module/progress/progress_reporter.h"
-#include "module/shared/result_codes.h"
+#include "rvx/result_codes.h"
 #include "module/shared/settings_queue.h"
 #include "product_ext/product_ext.h"
 

@@ -2,7 +2,7 @@
 
 #include "companions/data_adapter.h"
 #include "connections/connection_registry.h"
-#include "module/shared/result_codes.h"
+#include "rvx/result_codes.h"
 #include "platform/platform.h"
 #include "product/product.h"
 #include "product_ext/product_ext.h"

@@ -1,6 +1,6 @@
 #include "module/core/session_setup.h"
 
-#include "module/shared/result_codes.h"
+#include "rvx/result_codes.h"
 
 namespace rvx {
 

@@ -1,6 +1,6 @@
 #include "module/core/user_check.h"
 
-#include "module/shared/result_codes.h"
+#include "rvx/result_codes.h"
 
 namespace rvx {
 namespace {
