@@ -291,9 +291,11 @@ TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
                           L"are left in place"),
               1u);
 
-    // The thread goes on with the arrival in the registry it started with.
+    // The thread goes on with the arrival in the registry it started with,
+    // then sees the stop and releases its scan as its last companion call.
     blocking.release.Set();
     EXPECT_TRUE(WaitUntil([&] { return kept.KnownPhoneCount() == 1; }));
+    EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("ReleasePhoneDetect") == 1; }));
 }
 
 }  // namespace
