@@ -5,9 +5,9 @@
 // first use.
 #include <memory>
 
+#include "deployment/module_settings.h"
 #include "module/core/live_objects.h"
 #include "module/core/module_state.h"
-#include "module/shared/module_settings.h"
 #include "rvx/manufacturer.h"
 
 namespace rvx {

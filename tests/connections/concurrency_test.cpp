@@ -64,7 +64,7 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
             TextHolder error;
             if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.added.size() != kConnectionCount)
                 ++badResults;
-            const std::string& id = NarrowConnectionIds()[slot(random)];
+            std::string id(NarrowConnectionIds()[slot(random)]);
             registry.WithAdapter(id, [](DataAdapter& a, const std::wstring&) {
                 char model[kModelNameBufferSize] = {};
                 a.GetModelName(model, kModelNameBufferSize);
@@ -74,7 +74,7 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
                 platform::SleepMs(500);  // a product working while its phone may leave
                 lease.Get()->GetModelName(model, kModelNameBufferSize);
             }
-            registry.GetDeviceName(ConnectionIds()[slot(random)]);
+            registry.GetDeviceName(std::wstring(ConnectionIds()[slot(random)]));
         }
         if (readingSink.odd) ++badResults;
     };

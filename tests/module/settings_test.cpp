@@ -1,6 +1,6 @@
 // The module's own settings file and the password hash it stores.
-#include "module/shared/module_settings.h"
-#include "module/shared/password_hash.h"
+#include "deployment/module_settings.h"
+#include "deployment/password_hash.h"
 #include "tests/module/module_fixture.h"
 
 namespace rvx::moduletest {
