@@ -7,14 +7,15 @@
 #include "connections/phone_connected_listener.h"
 #include "connections/system_companions.h"
 #include "module/core/product_factory.h"
-#include "module/shared/settings_queue.h"
+#include "platform/common/no_destructor.h"
 #include "platform/platform.h"
+#include "settings_queue/settings_queue.h"
 
 namespace rvx {
 namespace {
 
 std::mutex& InstanceLock() {
-    static std::mutex* lock = new std::mutex;  // usable until the very end of the process
+    static platform::NoDestructor<std::mutex> lock;  // usable until the very end of the process
     return *lock;
 }
 

@@ -1,10 +1,10 @@
 // The module's own settings file and the password hash it stores.
-#include "module/shared/module_settings.h"
-#include "module/shared/password_hash.h"
+#include "connections/connection_registry.h"
+#include "deployment/module_settings.h"
+#include "deployment/password_hash.h"
+#include "formats/config_file.h"
 #include "module/core/locale_table.h"
 #include "module/core/product_factory.h"
-#include "connections/connection_registry.h"
-#include "formats/config_file.h"
 #include "tests/module/module_fixture.h"
 #include "tests/support/file_call_faults.h"
 
