@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "connections/connection_registry.h"
 #include "connections/phone_connected_listener.h"
@@ -20,6 +21,12 @@ std::mutex& InstanceLock() {
 }
 
 std::atomic<ModuleRuntime*> instance{nullptr};
+
+// Runtimes kept for a given-up listener thread: never freed, but still known.
+std::vector<ModuleRuntime*>& KeptRuntimes() {
+    static platform::NoDestructor<std::vector<ModuleRuntime*>> kept;
+    return *kept;
+}
 
 constexpr std::uint32_t kListenerStopBoundRealMs = 15000;
 std::atomic<std::uint32_t> listenerStopBoundRealMs{kListenerStopBoundRealMs};
@@ -65,6 +72,7 @@ void ModuleRuntime::Destroy(bool processExit) {
         // The thread still runs and reaches the registries, the companions
         // and this runtime: none of it may be freed.
         platform::DebugLine(kListenerAbandonedLine);
+        KeptRuntimes().push_back(runtime);
         return;
     }
     delete runtime;
