@@ -6,16 +6,7 @@
 extern "C" {
 
 RVX_COMPANION_API int GetMapingList(DeviceInfoSink* list) {
-    try {
-        rvx::lab::TextPairs records;
-        int result = records.Collect(&PhoneLabService_VisitPorts, list != nullptr);
-        if (result != PHONE_LAB_OK) return result;
-        list->Clear();
-        for (const auto& [portName, deviceName] : records.pairs) list->Add(portName.c_str(), deviceName.c_str());
-        return PHONE_LAB_OK;
-    } catch (...) {
-        return PHONE_LAB_INTERNAL_ERROR;
-    }
+    return rvx::lab::TextPairs::FillList(list, &PhoneLabService_VisitPorts);
 }
 
 }  // extern "C"

@@ -22,6 +22,22 @@ struct TextPairs {
         return result;
     }
 
+    // Replaces the content of `list` (a sink with Clear and Add) with the
+    // pairs `visitAll` gives, or leaves it alone when the call fails.
+    template <typename List, typename VisitAll>
+    static int FillList(List* list, VisitAll visitAll) noexcept {
+        try {
+            TextPairs found;
+            int result = found.Collect(visitAll, list != nullptr);
+            if (result != PHONE_LAB_OK) return result;
+            list->Clear();
+            for (const auto& [first, second] : found.pairs) list->Add(first.c_str(), second.c_str());
+            return PHONE_LAB_OK;
+        } catch (...) {
+            return PHONE_LAB_INTERNAL_ERROR;
+        }
+    }
+
 private:
     // Called from the lab's library: nothing may leave it.
     static void Add(void* context, const wchar_t* first, const wchar_t* second) noexcept {

@@ -15,16 +15,7 @@ public:
     int Handle() const { return handle_; }
 
     int GetPortInfo(PortInfoSink* ports) override {
-        try {
-            rvx::lab::TextPairs found;
-            int result = found.Collect(&PhoneLabService_VisitFlashPorts, ports != nullptr);
-            if (result != PHONE_LAB_OK) return result;
-            ports->Clear();
-            for (const auto& [openText, deviceName] : found.pairs) ports->Add(openText.c_str(), deviceName.c_str());
-            return PHONE_LAB_OK;
-        } catch (...) {
-            return PHONE_LAB_INTERNAL_ERROR;
-        }
+        return rvx::lab::TextPairs::FillList(ports, &PhoneLabService_VisitFlashPorts);
     }
     int OpenDevice(const wchar_t* text) override { return PhoneLabService_OpenDevice(handle_, text); }
     int FlashDevice(const VarnFlashFiles* files, EventListener* listener) override {
