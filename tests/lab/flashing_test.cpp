@@ -55,6 +55,13 @@ protected:
     phone_lab::Phone Plugged(int number, int port) {
         return phone_lab::AddPhone(number, kM10).Set("port", port).Attach();
     }
+    // Restarts the phone with the console listening, as an update does; true
+    // once the console's run has ended.
+    static bool Update(Adapter& link, Console& console) {
+        console.Listen();
+        link.adapter->RestartPhone();
+        return console.WaitUntilEnded();
+    }
     static bool ModeIs(const phone_lab::Phone& phone, const std::string& mode) {
         return WaitUntil([&] { return phone.Get("mode") == mode; });
     }
@@ -109,9 +116,7 @@ TEST_F(FlashingTest, FileSetIsRecordedSlotBySlot) {
     phone_lab::Phone phone = Plugged(1, kPort);
     Adapter link(kPort);
     Console console(L"OrvelDevice1", package->FileSet());
-    console.Listen();
-    link.adapter->RestartPhone();
-    ASSERT_TRUE(console.WaitUntilEnded());
+    ASSERT_TRUE(Update(link, console));
     for (int file = 0; file < FlashPackage::kFileCount; ++file) {
         std::string slot = std::to_string(FlashPackage::kSlotOfFile[file]);
         EXPECT_EQ(phone.Get("flashed_file." + slot), rvx::platform::WideToUtf8(package->Paths()[file])) << slot;
@@ -126,9 +131,7 @@ TEST_F(FlashingTest, ConfiguredVersionWinsOverThePackages) {
     phone_lab::Phone phone = Plugged(1, kPort).Set("flash_version", "13.0.1");
     Adapter link(kPort);
     Console console(L"OrvelDevice1", package->FileSet());
-    console.Listen();
-    link.adapter->RestartPhone();
-    ASSERT_TRUE(console.WaitUntilEnded());
+    ASSERT_TRUE(Update(link, console));
     ASSERT_TRUE(ModeIs(phone, "normal"));
     EXPECT_EQ(phone.Get("sw_version"), "13.0.1");
 }
@@ -140,9 +143,7 @@ TEST_F(FlashingTest, EveryFlashingCallIsCounted) {
         lab_test::MessageListener messages;
         VarnListenMessages(&messages);
         Console console(L"OrvelDevice1", package->FileSet());
-        console.Listen();
-        link.adapter->RestartPhone();
-        ASSERT_TRUE(console.WaitUntilEnded());
+        ASSERT_TRUE(Update(link, console));
         VarnCancelListenMessages(&messages);
     }
     const struct {
@@ -224,9 +225,7 @@ TEST_F(FlashingTest, FailedFlashDeviceLeavesThePhoneInFlashingMode) {
     phone_lab::InjectFault("FlashDevice", 6);
     Adapter link(kPort);
     Console console(L"OrvelDevice1", package->FileSet());
-    console.Listen();
-    link.adapter->RestartPhone();
-    ASSERT_TRUE(console.WaitUntilEnded());
+    ASSERT_TRUE(Update(link, console));
     EXPECT_EQ(console.FlashResult(), 6);
     EXPECT_FALSE(console.Succeeded());
     EXPECT_EQ(phone.Get("mode"), "flash") << "nothing was flashed; the phone waits in flashing mode";
@@ -240,9 +239,7 @@ TEST_F(FlashingTest, MissingFlashFileIsRefused) {
     lab_test::MessageListener messages;
     VarnListenMessages(&messages);
     Console console(L"OrvelDevice1", files);
-    console.Listen();
-    link.adapter->RestartPhone();
-    ASSERT_TRUE(console.WaitUntilEnded());
+    ASSERT_TRUE(Update(link, console));
     EXPECT_EQ(console.FlashResult(), PHONE_LAB_NO_FILE);
     ASSERT_TRUE(WaitUntil([&] { return messages.record.EventKinds().count(EError) > 0; }));
     VarnCancelListenMessages(&messages);
@@ -252,9 +249,7 @@ TEST_F(FlashingTest, StatusTwoMidwayFailsTheRunAndKeepsTheVersion) {
     phone_lab::Phone phone = Plugged(1, kPort).Set("flash_fail_after", 10);
     Adapter link(kPort);
     Console console(L"OrvelDevice1", package->FileSet());
-    console.Listen();
-    link.adapter->RestartPhone();
-    ASSERT_TRUE(console.WaitUntilEnded());
+    ASSERT_TRUE(Update(link, console));
     std::vector<int> expected = Codes(phone.Get("flash_script"));
     expected.resize(10);
     expected.push_back(lab_test::kStatusFailed);
@@ -268,9 +263,7 @@ TEST_F(FlashingTest, CustomScriptIsPlayedAsWritten) {
     Plugged(1, kPort).Set("flash_script", "0, 27, 37, 38, -1, 1").Set("flash_status_ms", 5);
     Adapter link(kPort);
     Console console(L"OrvelDevice1", package->FileSet());
-    console.Listen();
-    link.adapter->RestartPhone();
-    ASSERT_TRUE(console.WaitUntilEnded());
+    ASSERT_TRUE(Update(link, console));
     EXPECT_EQ(console.record.Statuses(), (std::vector<int>{0, 27, 37, 38, -1, 1}));
 }
 
