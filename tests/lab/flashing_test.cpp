@@ -407,6 +407,31 @@ TEST_F(FlashingTest, CloseDeviceWaitsForARunningCallbackAndEndsTheRun) {
     EXPECT_EQ(phone.Get("sw_version"), "10.1.1") << "a run closed midway flashes nothing";
 }
 
+// A USB notice that takes long while the host cancels its subscription.
+class SlowUsbListener : public EventListener {
+public:
+    void OnStatus(int) override {}
+    void OnEvent(int, const wchar_t*) override {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        finished = true;
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> finished{false};
+};
+
+TEST_F(FlashingTest, CancelWaitsForARunningNotice) {
+    Plugged(1, kPort);
+    Adapter link(kPort);
+    SlowUsbListener listener;
+    VarnListenForUsb(&listener);
+    link.adapter->RestartPhone();
+    ASSERT_TRUE(WaitUntil([&] { return listener.entered.load(); }));
+    EXPECT_EQ(VarnCancelListenForUsb(&listener), 0);
+    EXPECT_TRUE(listener.finished) << "the listener may go once the cancel returns";
+    EXPECT_EQ(PhoneLab_SubscriberCount("ListenForUsb"), 0);
+}
+
 // ---- bad input ------------------------------------------------------------------------
 
 TEST_F(FlashingTest, FlashingCallsRefuseBadInputWithoutCrashing) {
