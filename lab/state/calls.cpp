@@ -10,7 +10,9 @@ constexpr std::array<std::string_view, PHONE_LAB_CALL_COUNT> kCallNames = {
     "CreateDataAdapter", "ReleaseDataAdapter", "OpenPort",          "ClosePort",          "GetModelName",
     "GetTypeDesignator", "GetCPC",             "GetIMEINumber",     "GetHWID",            "GetSWVersion",
     "GetPsnNumber",      "GetSelfTestResult",  "GetHardwareTest",   "RestartPhone",       "GetLastErrorText",
-    "CreatePhoneDetect", "ReleasePhoneDetect", "GetDeviceList",     "GetMapingList",
+    "CreatePhoneDetect", "ReleasePhoneDetect", "GetDeviceList",     "GetMapingList",      "CreateVarnUsbFlash",
+    "ReleaseVarnUsbFlash", "ListenMessages",   "CancelListenMessages", "ListenForUsb",     "CancelListenForUsb",
+    "GetPortInfo",       "OpenDevice",         "FlashDevice",       "CloseDevice",
 };
 
 bool Matches(const Fault& fault, Call call, int phone) {

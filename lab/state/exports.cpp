@@ -64,6 +64,37 @@ PHONE_LAB_API int PhoneLabService_VisitPorts(PhoneLabPortVisitor visit, void* co
     return Guarded([&](Lab& lab) { return lab.VisitPorts(visit, context); });
 }
 
+// ---- flashing library -----------------------------------------------------------
+
+PHONE_LAB_API int PhoneLabService_CreateFlasher(int* handle) {
+    return Guarded([&](Lab& lab) { return lab.CreateFlasher(handle); });
+}
+PHONE_LAB_API int PhoneLabService_ReleaseFlasher(int handle) {
+    return Guarded([&](Lab& lab) { return lab.ReleaseFlasher(handle); });
+}
+PHONE_LAB_API int PhoneLabService_Listen(int call, EventListener* listener) {
+    if (call != PHONE_LAB_LISTEN_MESSAGES && call != PHONE_LAB_LISTEN_FOR_USB) return PHONE_LAB_BAD_ARGUMENT;
+    return Guarded([&](Lab& lab) { return lab.Listen(static_cast<PhoneLabCall>(call), listener); });
+}
+PHONE_LAB_API int PhoneLabService_CancelListen(int call, EventListener* listener) {
+    if (call != PHONE_LAB_CANCEL_LISTEN_MESSAGES && call != PHONE_LAB_CANCEL_LISTEN_FOR_USB) {
+        return PHONE_LAB_BAD_ARGUMENT;
+    }
+    return Guarded([&](Lab& lab) { return lab.CancelListen(static_cast<PhoneLabCall>(call), listener); });
+}
+PHONE_LAB_API int PhoneLabService_VisitFlashPorts(PhoneLabPortVisitor visit, void* context) {
+    return Guarded([&](Lab& lab) { return lab.VisitFlashPorts(visit, context); });
+}
+PHONE_LAB_API int PhoneLabService_OpenDevice(int handle, const wchar_t* text) {
+    return Guarded([&](Lab& lab) { return lab.OpenDevice(handle, text); });
+}
+PHONE_LAB_API int PhoneLabService_FlashDevice(int handle, const VarnFlashFiles* files, EventListener* listener) {
+    return Guarded([&](Lab& lab) { return lab.FlashDevice(handle, files, listener); });
+}
+PHONE_LAB_API int PhoneLabService_CloseDevice(int handle) {
+    return Guarded([&](Lab& lab) { return lab.CloseDevice(handle); });
+}
+
 // ---- control side -------------------------------------------------------------
 
 PHONE_LAB_API int PhoneLab_Reset(void) {
@@ -110,6 +141,22 @@ PHONE_LAB_API int PhoneLab_LabFilePath(char* buffer, int size) {
 }
 PHONE_LAB_API int PhoneLab_LabFileReportCount(void) {
     return Guarded([&](Lab& lab) { return lab.LabFileReportCount(); });
+}
+PHONE_LAB_API int PhoneLab_SetClockFactor(double factor) {
+    return Guarded([&](Lab& lab) { return lab.SetClockFactor(factor); });
+}
+PHONE_LAB_API double PhoneLab_ClockFactor(void) {
+    try {
+        return Lab::Instance().ClockFactor();
+    } catch (...) {
+        return 1;
+    }
+}
+PHONE_LAB_API int PhoneLab_LiveFlasherCount(void) {
+    return Guarded([&](Lab& lab) { return lab.LiveFlasherCount(); });
+}
+PHONE_LAB_API int PhoneLab_SubscriberCount(const char* call) {
+    return Guarded([&](Lab& lab) { return lab.SubscriberCount(call); });
 }
 
 }  // extern "C"

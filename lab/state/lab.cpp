@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lab/state/clock_setting.h"
 #include "lab/state/text_values.h"
+#include "platform/common/no_destructor.h"
 #include "platform/platform.h"
 
 namespace rvx::lab {
@@ -12,6 +14,9 @@ namespace {
 using platform::Utf8ToWide;
 using platform::WideToAnsi;
 using platform::WideToUtf8;
+
+// The restart outcome after which the flashing is still attempted.
+constexpr int kRestartTimedOut = 202;
 
 const std::map<Call, std::wstring Phone::*>& TextReads() {
     static const std::map<Call, std::wstring Phone::*> reads = {
@@ -42,8 +47,9 @@ std::wstring FaultText(Call call) {
     return L"injected fault in " + Utf8ToWide(std::string(CallName(call)));
 }
 
-// The serial port of a phone exists while it is plugged in and mapped.
-bool HasPort(const Phone& phone) { return phone.present && phone.mapped; }
+// The serial port of a phone exists while it is plugged in, mapped and in
+// normal mode.
+bool HasPort(const Phone& phone) { return phone.present && phone.mapped && phone.InNormalMode(); }
 
 void CarryOutcomes(std::map<int, OutcomeList>& now, const std::map<int, OutcomeList>& before) {
     for (auto& [index, outcomes] : now) {
@@ -54,10 +60,13 @@ void CarryOutcomes(std::map<int, OutcomeList>& now, const std::map<int, OutcomeL
 
 }  // namespace
 
+// Never destroyed: the lab's threads may still run at process exit.
 Lab& Lab::Instance() {
-    static Lab lab;
-    return lab;
+    static platform::NoDestructor<Lab> lab;
+    return *lab;
 }
+
+Lab::Lab() : clockSetting_(ReadClockSetting()) { platform::SetClockFactor(clockSetting_); }
 
 std::unique_lock<std::mutex> Lab::Lock() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -92,14 +101,17 @@ void Lab::Apply(LabFileContent content) {
         if (phone.present && earlier.present && phone.port == earlier.port) {
             phone.attachment = earlier.attachment;
             phone.connection = earlier.connection;
+            phone.flash = earlier.flash;
         } else if (phone.present) {
             Arrive(phone);
         }
+        phone.lastFlash = earlier.lastFlash;
         phone.restart.ContinueFrom(earlier.restart);
         CarryOutcomes(phone.selfTests, earlier.selfTests);
         CarryOutcomes(phone.hardwareTests, earlier.hardwareTests);
     }
     phones_ = std::move(content.phones);
+    changed_.notify_all();  // cycles of phones that left end
     fileFaults_.Clear();
     for (const Fault& fault : content.faults) fileFaults_.Add(fault);
 }
@@ -111,10 +123,13 @@ void Lab::Arrive(Phone& phone) {
 }
 
 // After a change of `present`: an arrival starts a new link, a departure
-// ends the open one.
+// ends the open one and any restart cycle.
 void Lab::Settle(Phone& phone, bool wasPresent) {
     if (phone.present && !wasPresent) Arrive(phone);
-    if (!phone.present) phone.connection.clear();
+    if (phone.present) return;
+    phone.connection.clear();
+    phone.flash = FlashCycle();
+    changed_.notify_all();
 }
 
 // ---- shared steps -------------------------------------------------------------
@@ -273,9 +288,9 @@ int Lab::RunTest(int handle, Call call, int index, int* outcome) {
     return *outcome;
 }
 
-// A restart answers with the phone's next restart outcome. Once the flashing
-// library is simulated, a restarted phone leaves here and comes back in
-// flashing mode.
+// A restart answers with the phone's next restart outcome after the phone's
+// restart time. Restarted or timed out, the phone leaves and its cycle
+// begins.
 int Lab::Restart(int handle) {
     auto lock = Lock();
     Adapter* adapter = FindAdapter(handle);
@@ -288,6 +303,9 @@ int Lab::Restart(int handle) {
     if (int result = CheckLink(*adapter, phone)) return result;
     int outcome = phone->restart.Take();
     adapter->lastError = outcome == PHONE_LAB_OK ? std::wstring() : phone->restartError;
+    int restartMs = phone->restartMs;
+    if (outcome == PHONE_LAB_OK || outcome == kRestartTimedOut) StartCycle(*phone, adapter->phone, handle);
+    SleepLocked(lock, restartMs);
     return outcome;
 }
 
@@ -319,13 +337,14 @@ int Lab::CountDevices(const char* const* names, int nameCount, int* count) {
     auto lock = Lock();
     if (std::optional<int> fault = Enter(PHONE_LAB_GET_DEVICE_LIST, kAnyPhone)) return *fault;
     if (!names || !count || nameCount < 0) return PHONE_LAB_BAD_ARGUMENT;
+    // A phone in flashing mode is another USB device.
     std::vector<std::string> wanted;
     for (int i = 0; i < nameCount; ++i) {
         if (names[i]) wanted.emplace_back(names[i]);
     }
     *count = static_cast<int>(std::count_if(phones_.begin(), phones_.end(), [&](const auto& entry) {
         const Phone& phone = entry.second;
-        return phone.present &&
+        return phone.present && phone.InNormalMode() &&
                std::find(wanted.begin(), wanted.end(), WideToAnsi(phone.usbName)) != wanted.end();
     }));
     return PHONE_LAB_OK;
@@ -345,10 +364,15 @@ int Lab::VisitPorts(PhoneLabPortVisitor visit, void* context) {
 
 // ---- control side -------------------------------------------------------------
 
-// Adapters stay (their owners still hold them) but lose their phones.
+// Adapters, flashers and subscriptions stay (their owners still hold them)
+// but lose their phones; every cycle ends before Reset returns.
 int Lab::Reset() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Guard lock(mutex_);
     phones_.clear();
+    changed_.notify_all();
+    WaitForCycles(lock);
+    notices_.DropPending();
+    platform::SetClockFactor(clockSetting_);
     faults_.Clear();
     fileFaults_.Clear();
     counters_.Clear();
@@ -366,7 +390,9 @@ int Lab::AddPhone(int number, const char* model) {
 
 int Lab::RemovePhone(int number) {
     auto lock = Lock();
-    return phones_.erase(number) ? PHONE_LAB_OK : PHONE_LAB_UNKNOWN_PHONE;
+    if (!phones_.erase(number)) return PHONE_LAB_UNKNOWN_PHONE;
+    changed_.notify_all();
+    return PHONE_LAB_OK;
 }
 
 int Lab::SetPresent(int number, bool present) {
@@ -452,5 +478,15 @@ int Lab::LabFileReportCount() {
     auto lock = Lock();
     return labFile_.ReportCount();
 }
+
+// The lab's own copy of the platform clock: its delays are lab time.
+int Lab::SetClockFactor(double factor) {
+    if (!(factor >= kSlowestClock && factor <= kFastestClock)) return PHONE_LAB_BAD_ARGUMENT;
+    auto lock = Lock();
+    platform::SetClockFactor(factor);
+    return PHONE_LAB_OK;
+}
+
+double Lab::ClockFactor() { return platform::ClockFactor(); }
 
 }  // namespace rvx::lab

@@ -1,17 +1,23 @@
 #pragma once
 // The lab state every companion library shares: phones, adapter instances,
 // faults and call counts, behind one lock. The lab file, when one is in use,
-// is looked at on every call, so an edit shows at the next call.
+// is looked at on every call, so an edit shows at the next call. A restart
+// starts a cycle on a thread of its own: the phone leaves, shows up in
+// flashing mode, plays its status script and comes back.
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lab/state/calls.h"
 #include "lab/state/lab_file.h"
 #include "lab/state/lab_file_watch.h"
+#include "lab/state/notices.h"
 #include "lab/state/phone.h"
 #include "phone_lab/service.h"
 
@@ -20,6 +26,7 @@ namespace rvx::lab {
 class Lab {
 public:
     static Lab& Instance();
+    Lab();
 
     // ---- companion side -------------------------------------------------
     int CreateAdapter(int port, int* handle);
@@ -34,6 +41,16 @@ public:
     void ReleaseDetect();
     int CountDevices(const char* const* names, int nameCount, int* count);
     int VisitPorts(PhoneLabPortVisitor visit, void* context);
+
+    // ---- flashing library (lab_flashing.cpp) ----------------------------
+    int CreateFlasher(int* handle);
+    int ReleaseFlasher(int handle);
+    int Listen(Call call, EventListener* listener);
+    int CancelListen(Call call, EventListener* listener);
+    int VisitFlashPorts(PhoneLabPortVisitor visit, void* context);
+    int OpenDevice(int handle, const wchar_t* text);
+    int FlashDevice(int handle, const VarnFlashFiles* files, EventListener* listener);
+    int CloseDevice(int handle);
 
     // ---- control side ---------------------------------------------------
     int Reset();
@@ -50,6 +67,10 @@ public:
     int UseLabFile(const char* path);
     int LabFilePath(char* buffer, int size);
     int LabFileReportCount();
+    int SetClockFactor(double factor);
+    double ClockFactor();
+    int LiveFlasherCount();
+    int SubscriberCount(const char* call);
 
 private:
     struct Adapter {
@@ -58,7 +79,16 @@ private:
         unsigned long attachment = 0;  // that phone's arrival it is linked to
         std::wstring lastError;
     };
+    struct Flasher {
+        bool open = false;
+        int phone = kAnyPhone;    // the phone whose flash port it opened
+        unsigned long cycle = 0;  // that phone's cycle
+        EventListener* listener = nullptr;
+        bool inCallback = false;  // a status callback of it is running
+        std::thread::id callbackThread;
+    };
     using PortRecord = std::pair<std::wstring, std::wstring>;
+    using Guard = std::unique_lock<std::mutex>;
 
     std::unique_lock<std::mutex> Lock();
     void Refresh();
@@ -76,6 +106,21 @@ private:
     void Unlink(Adapter& adapter);
     std::vector<PortRecord> MappedPorts() const;
 
+    // Flashing (lab_flashing.cpp).
+    void StartCycle(Phone& phone, int number, int adapterHandle);
+    void RunCycle(int number, unsigned long cycle);
+    void PlayRun(Guard& lock, int number, unsigned long cycle);
+    void ComeBack(int number, unsigned long cycle, bool flashed);
+    Phone* CycleOwner(int number, unsigned long cycle);
+    bool WaitInCycle(Guard& lock, int number, unsigned long cycle, int ms);
+    void SleepLocked(Guard& lock, int ms);
+    bool DeliverStatus(Guard& lock, int handle, int code);
+    void WaitForCallback(Guard& lock, int handle);
+    void CloseFlasherDevice(int handle, Flasher& flasher);
+    Flasher* FindFlasher(int handle);
+    bool OnLabThread();
+    void WaitForCycles(Guard& lock);
+
     std::mutex mutex_;
     std::map<int, Phone> phones_;
     std::map<int, Adapter> adapters_;
@@ -85,6 +130,15 @@ private:
     FaultTable fileFaults_;  // from the lab file, replaced when it changes
     CallCounters counters_;
     LabFileWatch labFile_;
+
+    std::condition_variable changed_;  // any change a cycle or a waiting call looks at
+    std::map<int, Flasher> flashers_;
+    int nextFlasher_ = 1;
+    unsigned long cycles_ = 0;
+    int activeCycles_ = 0;
+    std::set<std::thread::id> cycleThreads_;
+    Notices notices_;
+    double clockSetting_ = 1;  // from the deployment settings beside the lab
 };
 
 }  // namespace rvx::lab

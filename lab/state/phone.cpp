@@ -32,6 +32,21 @@ constexpr int kFirstDefaultPort = 10;
 constexpr int kMaxPort = 65535;
 constexpr const wchar_t* kPortNamePrefix = L"Orvel USB Serial Port (COM";
 constexpr const wchar_t* kDefaultRestartError = L"Restart failed: the phone did not answer";
+constexpr const wchar_t* kFlashPortPrefix = L"\\\\.\\OrvelFlash";
+
+// Lab milliseconds: a restart, the way into flashing mode, each status code
+// and the reboot after the run.
+constexpr int kDefaultRestartMs = 1000;
+constexpr int kDefaultFlashAppearMs = 3000;
+constexpr int kDefaultFlashStatusMs = 200;
+constexpr int kDefaultRebootMs = 0;
+constexpr int kMaxDelayMs = 3600000;
+
+// Status codes of the flashing library.
+constexpr int kStatusStarting = 0;
+constexpr int kStatusFinished = 1;
+constexpr int kFirstPercent = 27;  // 0 %
+constexpr int kLastPercent = 37;   // 100 %
 
 std::wstring Padded(int number, std::size_t width) {
     std::wstring digits = std::to_wstring(number);
@@ -119,6 +134,69 @@ Field PortNameField() {
             [](const Phone& phone) { return WideToUtf8(phone.PortName()); }};
 }
 
+Field NumberField(const char* key, int Phone::*member, int lowest, int highest) {
+    return {key,
+            [member, key, lowest, highest](Phone& phone, const std::string& value) {
+                std::optional<int> number = ParseInteger(value);
+                if (!number || *number < lowest || *number > highest) {
+                    return std::string(key) + " takes a number from " + std::to_string(lowest) + " to " +
+                           std::to_string(highest);
+                }
+                phone.*member = *number;
+                return std::string();
+            },
+            [member](const Phone& phone) { return std::to_string(phone.*member); }};
+}
+
+// A list of status codes; `allowEmpty`: an empty value means none.
+Field CodeListField(const char* key, std::vector<int> Phone::*member, bool allowEmpty) {
+    return {key,
+            [member, key, allowEmpty](Phone& phone, const std::string& value) {
+                if (allowEmpty && Trim(value).empty()) {
+                    (phone.*member).clear();
+                    return std::string();
+                }
+                std::optional<std::vector<int>> codes = ParseIntegerList(value);
+                if (!codes) return std::string(key) + " takes whole numbers separated by commas";
+                phone.*member = std::move(*codes);
+                return std::string();
+            },
+            [member](const Phone& phone) {
+                return (phone.*member).empty() ? std::string() : FormatIntegerList(phone.*member);
+            }};
+}
+
+Field FlashDeviceNameField() {
+    return {"flash_device_name",
+            [](Phone& phone, const std::string& value) {
+                phone.flashDeviceName = Utf8ToWide(value);
+                return std::string();
+            },
+            [](const Phone& phone) { return WideToUtf8(phone.FlashDeviceName()); }};
+}
+
+Field ReadOnlyField(const char* key, const char* setBy, Getter get) {
+    std::string refusal = std::string(key) + " is set by " + setBy;
+    return {key, [refusal](Phone&, const std::string&) { return refusal; }, std::move(get)};
+}
+
+std::string ModeName(FlashMode mode) {
+    switch (mode) {
+        case FlashMode::Restarting: return "restarting";
+        case FlashMode::Waiting: return "flash";
+        case FlashMode::Flashing: return "flashing";
+        case FlashMode::Rebooting: return "rebooting";
+        case FlashMode::Normal: break;
+    }
+    return "normal";
+}
+
+std::string FlashedFlags(const Phone& phone) {
+    if (!phone.lastFlash) return "";
+    const FlashRecord& record = *phone.lastFlash;
+    return FormatIntegerList({record.notRefurbish, record.alwaysOne, record.alwaysZero});
+}
+
 Field ConnectionField() {
     return {"connection", [](Phone&, const std::string&) { return std::string("connection is set by OpenPort"); },
             [](const Phone& phone) { return WideToUtf8(phone.connection); }};
@@ -141,7 +219,21 @@ const std::vector<Field>& Fields() {
         FlagField("mapped", &Phone::mapped),
         OutcomeField("restart", &Phone::restart),
         TextField("restart_error", &Phone::restartError),
+        TextField("flash_port", &Phone::flashPort),
+        FlashDeviceNameField(),
+        FlagField("flash_appears", &Phone::flashAppears),
+        FlagField("flash_listed", &Phone::flashListed),
+        CodeListField("flash_script", &Phone::flashScript, false),
+        NumberField("flash_fail_after", &Phone::flashFailAfter, 0, kMaxDelayMs),
+        CodeListField("flash_after_close", &Phone::flashAfterClose, true),
+        TextField("flash_version", &Phone::flashVersion),
+        NumberField("restart_ms", &Phone::restartMs, 0, kMaxDelayMs),
+        NumberField("flash_appear_ms", &Phone::flashAppearMs, 0, kMaxDelayMs),
+        NumberField("flash_status_ms", &Phone::flashStatusMs, 0, kMaxDelayMs),
+        NumberField("reboot_ms", &Phone::rebootMs, 0, kMaxDelayMs),
         ConnectionField(),
+        ReadOnlyField("mode", "the lab", [](const Phone& phone) { return ModeName(phone.flash.mode); }),
+        ReadOnlyField("flashed_flags", "FlashDevice", FlashedFlags),
     };
     return fields;
 }
@@ -174,6 +266,26 @@ std::optional<IndexedKey> FindIndexedKey(const std::string& key) {
 
 std::string UnknownKey(const std::string& key) { return "unknown key \"" + key + "\""; }
 
+// "flashed_file.3" and "flashed_slot.3": slot 3 of the last file set flashed.
+using SlotReader = std::string (*)(const FlashSlotRecord&);
+
+std::optional<std::pair<SlotReader, int>> FindSlotKey(const std::string& key) {
+    static const std::array<std::pair<std::string, SlotReader>, 2> kinds = {{
+        {"flashed_file.", [](const FlashSlotRecord& slot) { return WideToUtf8(slot.path); }},
+        {"flashed_slot.",
+         [](const FlashSlotRecord& slot) {
+             return FormatIntegerList({slot.inUse ? 1 : 0, slot.value1, slot.value2});
+         }},
+    }};
+    for (const auto& [prefix, reader] : kinds) {
+        if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        std::optional<int> slot = ParseInteger(key.substr(prefix.size()));
+        if (!slot || *slot < 0 || *slot >= kFlashFileSlotCount) return std::nullopt;
+        return std::make_pair(reader, *slot);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int OutcomeList::Take() {
@@ -189,6 +301,25 @@ void OutcomeList::ContinueFrom(const OutcomeList& earlier) {
 
 std::wstring Phone::PortName() const {
     return portName ? *portName : kPortNamePrefix + std::to_wstring(port) + L")";
+}
+
+std::wstring Phone::FlashDeviceName() const { return flashDeviceName ? *flashDeviceName : deviceName; }
+
+const std::vector<int>& DefaultFlashScript() {
+    static const std::vector<int> script = [] {
+        std::vector<int> codes = {kStatusStarting, 3, 4, 5, 6};
+        auto sweep = [&codes](int starting, int finished) {
+            codes.push_back(starting);
+            for (int code = kFirstPercent; code <= kLastPercent; ++code) codes.push_back(code);
+            codes.push_back(finished);
+        };
+        sweep(7, 8);    // flash loader
+        sweep(9, 10);   // normal application
+        sweep(19, 20);  // file system image
+        codes.push_back(kStatusFinished);
+        return codes;
+    }();
+    return script;
 }
 
 Phone MakePhone(int number, const std::string& model) {
@@ -207,11 +338,18 @@ Phone MakePhone(int number, const std::string& model) {
     phone.port = kFirstDefaultPort + number;
     phone.deviceName = L"OrvelDevice" + std::to_wstring(number);
     phone.restartError = kDefaultRestartError;
+    phone.flashPort = kFlashPortPrefix + std::to_wstring(number);
+    phone.flashScript = DefaultFlashScript();
+    phone.restartMs = kDefaultRestartMs;
+    phone.flashAppearMs = kDefaultFlashAppearMs;
+    phone.flashStatusMs = kDefaultFlashStatusMs;
+    phone.rebootMs = kDefaultRebootMs;
     return phone;
 }
 
 std::string SetField(Phone& phone, const std::string& key, const std::string& value) {
     if (const Field* field = FindField(key)) return field->set(phone, value);
+    if (FindSlotKey(key)) return key + " is set by FlashDevice";
     std::optional<IndexedKey> indexed = FindIndexedKey(key);
     if (!indexed) return UnknownKey(key);
     std::optional<std::vector<int>> values = ParseIntegerList(value);
@@ -223,6 +361,10 @@ std::string SetField(Phone& phone, const std::string& key, const std::string& va
 std::string GetField(const Phone& phone, const std::string& key, std::string& value) {
     if (const Field* field = FindField(key)) {
         value = field->get(phone);
+        return {};
+    }
+    if (std::optional<std::pair<SlotReader, int>> slot = FindSlotKey(key)) {
+        value = phone.lastFlash ? slot->first(phone.lastFlash->slots[slot->second]) : std::string();
         return {};
     }
     std::optional<IndexedKey> indexed = FindIndexedKey(key);

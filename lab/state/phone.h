@@ -1,11 +1,14 @@
 #pragma once
 // One simulated phone and the keys its fields are set by (shared by the
 // control API and the lab file).
+#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "companions/usb_flash.h"
 
 namespace rvx::lab {
 
@@ -22,6 +25,37 @@ public:
 private:
     std::vector<int> values_;  // empty: always 0
     std::size_t next_ = 0;
+};
+
+// Where a phone is in the cycle a restart starts: away, in flashing mode,
+// being flashed, rebooting, and back to normal.
+enum class FlashMode { Normal, Restarting, Waiting, Flashing, Rebooting };
+
+// One file set slot as FlashDevice received it.
+struct FlashSlotRecord {
+    std::wstring path;
+    int value1 = 0;
+    int value2 = 0;
+    bool inUse = false;
+};
+
+// The last file set flashed into the phone, kept for tests.
+struct FlashRecord {
+    std::array<FlashSlotRecord, kFlashFileSlotCount> slots;
+    int notRefurbish = 0;
+    int alwaysOne = 0;
+    int alwaysZero = 0;
+};
+
+// The lab's state of one restart cycle; set by the lab, not by keys.
+struct FlashCycle {
+    FlashMode mode = FlashMode::Normal;
+    unsigned long id = 0;         // 0: no cycle
+    int restartedBy = 0;          // the adapter whose RestartPhone started it
+    int openedBy = 0;             // the flasher holding the flash port open
+    int runFlasher = 0;           // the flasher whose FlashDevice started the run
+    bool closed = false;          // the run's device was closed
+    std::wstring packageVersion;  // the version the flashed files name
 };
 
 struct Phone {
@@ -43,11 +77,30 @@ struct Phone {
     std::map<int, OutcomeList> selfTests;
     std::map<int, OutcomeList> hardwareTests;
 
+    // Flashing mode and the restart cycle, all delays in lab milliseconds.
+    std::wstring flashPort;                       // the PortInfo text OpenDevice takes
+    std::optional<std::wstring> flashDeviceName;  // unset: the device name
+    bool flashAppears = true;                     // 0: a restart brings it back normally
+    bool flashListed = true;                      // 0: GetPortInfo leaves it out
+    std::vector<int> flashScript;
+    int flashFailAfter = 0;  // above 0: status 2 after that many codes
+    std::vector<int> flashAfterClose;
+    std::wstring flashVersion;  // empty: the version the package names
+    int restartMs = 0;
+    int flashAppearMs = 0;
+    int flashStatusMs = 0;
+    int rebootMs = 0;
+
     // Set by the lab, not by keys.
     unsigned long attachment = 0;  // which arrival the phone is in; links of older ones are lost
     std::wstring connection;       // connection id of the adapter open on it
+    FlashCycle flash;
+    std::optional<FlashRecord> lastFlash;
 
     std::wstring PortName() const;
+    std::wstring FlashDeviceName() const;
+    // Enumerated as a phone in normal mode (not restarting or flashing).
+    bool InNormalMode() const { return flash.mode == FlashMode::Normal; }
 };
 
 // A phone numbered `number` with the defaults of `model` (UTF-8), detached.
@@ -57,6 +110,10 @@ Phone MakePhone(int number, const std::string& model);
 std::string SetField(Phone& phone, const std::string& key, const std::string& value);
 // The field's UTF-8 text into `value`; an error text on failure.
 std::string GetField(const Phone& phone, const std::string& key, std::string& value);
+
+// The status codes of a full run: the stages, three percentage sweeps,
+// "finished".
+const std::vector<int>& DefaultFlashScript();
 
 // The keys `model` and `present` play a part of their own in the lab file.
 constexpr const char* kModelKey = "model";

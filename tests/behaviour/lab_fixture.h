@@ -1,10 +1,10 @@
 #pragma once
 // Behaviour through the exports with the phone lab behind the companion
-// libraries, on a sped-up clock.
+// libraries, on a sped-up clock shared by the module and the lab.
 #include <functional>
 #include <string>
 
-#include "phone_lab/lab.hpp"
+#include "phone_lab/shared_clock.hpp"
 #include "tests/module/module_fixture.h"
 
 namespace rvx::behaviour {
@@ -18,11 +18,11 @@ class LabTest : public moduletest::ModuleTest {
 protected:
     void SetUp() override {
         phone_lab::Reset();
-        platform::SetClockFactor(kFastClock);
+        phone_lab::SetSharedClockFactor(kFastClock);
     }
     void TearDown() override {
         moduletest::ModuleTest::TearDown();  // stops the listener first
-        platform::SetClockFactor(1);
+        phone_lab::SetSharedClockFactor(1);
     }
 
     // Attaches a new phone of `model` and waits for its alert and its record.

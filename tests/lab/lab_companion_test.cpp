@@ -22,9 +22,15 @@ using lab_test::PortRecord;
 constexpr const char* kM10 = "Orvel M10(QH-101)";
 constexpr const char* kC21 = "C21-1(QH-103)";
 
+// Lab time per real time: restarts take their time in lab time.
+constexpr double kFastLab = 100;
+
 class LabTest : public ::testing::Test {
 protected:
-    void SetUp() override { phone_lab::Reset(); }
+    void SetUp() override {
+        phone_lab::Reset();
+        phone_lab::SetClockFactor(kFastLab);
+    }
 
     // A phone plugged in on COM `port`.
     phone_lab::Phone Plugged(int number, const char* model, int port) {
@@ -285,12 +291,13 @@ INSTANTIATE_TEST_SUITE_P(ZeroTimeOutAndFailure, RestartOutcomes,
                                            RestartCase{"202", 202, "Phone refused to restart"},
                                            RestartCase{"101", 101, "Phone refused to restart"}));
 
-TEST_F(LabTest, RestartTimingOutOnceThenWorking) {
-    Plugged(1, kM10, 12).Set("restart", "202, 0");
+TEST_F(LabTest, RestartFailingOnceThenWorking) {
+    Plugged(1, kM10, 12).Set("restart", "101, 0");
     Adapter link(12);
-    EXPECT_EQ(link.adapter->RestartPhone(), 202);
+    EXPECT_EQ(link.adapter->RestartPhone(), 101);
     EXPECT_EQ(link.adapter->RestartPhone(), 0);
     EXPECT_EQ(link.LastError(), "");
+    EXPECT_EQ(link.adapter->RestartPhone(), PHONE_LAB_NO_PHONE) << "restarted, the phone is away";
 }
 
 // ---- faults ---------------------------------------------------------------------

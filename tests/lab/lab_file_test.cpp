@@ -7,6 +7,7 @@
 
 #include "phone_lab/lab.hpp"
 #include "platform/platform.h"
+#include "tests/lab/flash_side.h"
 #include "tests/lab/module_side.h"
 
 namespace {
@@ -27,10 +28,14 @@ constexpr const char* kTwoPhones =
     "model = X21-0(QH-104)\n"
     "port = 7\n";
 
+// Lab time per real time: restarts take their time in lab time.
+constexpr double kFastLab = 100;
+
 class LabFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         phone_lab::Reset();
+        phone_lab::SetClockFactor(kFastLab);
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test->test_suite_name()) + "_" + test->name();
         for (char& c : name) {
@@ -241,6 +246,30 @@ TEST_F(LabFileTest, ShippedExampleIsValid) {
     int outcome = 0;
     EXPECT_EQ(link.adapter->GetSelfTestResult(4, &outcome), 9);
     EXPECT_EQ(Adapter(7).adapter->RestartPhone(), 202);
+}
+
+TEST_F(LabFileTest, FlashingKeysAndACycleThatOutlivesAnEdit) {
+    const std::string phone1 =
+        "[phone 1]\nmodel = Orvel M10(QH-101)\nport = 12\nflash_port = \"\\\\.\\Flash A\"\n"
+        "flash_device_name = Flasher\nflash_script = 0, 27, 37, 1\nflash_fail_after = 2\n"
+        "flash_after_close = 2\nflash_version = 30.1\nrestart_ms = 0\nflash_appear_ms = 0\n"
+        "flash_status_ms = 10\nreboot_ms = 500\nflash_listed = 1\nflash_appears = 1\n";
+    UseFile(phone1);
+    EXPECT_EQ(PhoneLab_LabFileReportCount(), 0);
+    phone_lab::Phone phone(1);
+    const std::pair<const char*, const char*> expected[] = {
+        {"flash_port", "\\\\.\\Flash A"}, {"flash_device_name", "Flasher"}, {"flash_script", "0, 27, 37, 1"},
+        {"flash_fail_after", "2"},         {"flash_after_close", "2"},      {"flash_version", "30.1"},
+        {"flash_status_ms", "10"},         {"reboot_ms", "500"},            {"mode", "normal"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(phone.Get(key), value) << key;
+
+    Adapter link(12);
+    EXPECT_EQ(link.adapter->RestartPhone(), 0);
+    ASSERT_TRUE(lab_test::WaitUntil([&] { return phone.Get("mode") == "flash"; }));
+    Write(phone1 + "[phone 2]\nmodel = X21-0(QH-104)\nport = 7\n");
+    EXPECT_EQ(DetectedCount(), 1) << "the new phone; phone 1 is still in flashing mode";
+    EXPECT_EQ(phone.Get("mode"), "flash");
 }
 
 TEST_F(LabFileTest, ResetLeavesTheFile) {

@@ -23,6 +23,9 @@ TEST(LabLibraries, LoadFromTheBinFolderWithTheirFunctions) {
         {L"PhoneAdapter", "CreateDataAdapter"}, {L"PhoneAdapter", "ReleaseDataAdapter"},
         {L"PhoneScan", "CreatePhoneDetect"},    {L"PhoneScan", "ReleasePhoneDetect"},
         {L"PortMapping", "GetMapingList"},      {L"PhoneLab", "PhoneLab_Reset"},
+        {L"UsbFlasher", "CreateVarnUsbFlash"},  {L"UsbFlasher", "ReleaseVarnUsbFlash"},
+        {L"UsbFlasher", "VarnListenMessages"},  {L"UsbFlasher", "VarnCancelListenMessages"},
+        {L"UsbFlasher", "VarnListenForUsb"},    {L"UsbFlasher", "VarnCancelListenForUsb"},
     };
     for (const auto& entry : exports) {
         rvx::platform::SharedLibrary library = LoadFromBin(entry.library);

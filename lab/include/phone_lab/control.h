@@ -7,7 +7,11 @@
 // companions hand them out in the ANSI code page or as wide text. Field keys
 // are those of the lab file: model, type_designator, cpc, imei, hwid,
 // sw_version, psn, usb_name, port, port_name, device_name, present, mapped,
-// restart, restart_error, self_test.<index>, hardware_test.<number>.
+// restart, restart_error, self_test.<index>, hardware_test.<number>, and for
+// flashing mode flash_port, flash_device_name, flash_appears, flash_listed,
+// flash_script, flash_fail_after, flash_after_close, flash_version,
+// restart_ms, flash_appear_ms, flash_status_ms, reboot_ms. Read only:
+// connection, mode, flashed_file.<slot>, flashed_slot.<slot>, flashed_flags.
 // Outcome keys take a list such as "11, 0": each call takes the next value,
 // the last one repeats.
 #include "phone_lab/lab_api.h"
@@ -20,8 +24,9 @@
 extern "C" {
 #endif
 
-// No phones, no faults, counters and lab file reports at 0, and no lab
-// file: the control API alone defines the lab from here on.
+// No phones, no faults, counters and lab file reports at 0, no lab file (the
+// control API alone defines the lab from here on), the clock at its
+// setting. Every restart cycle has ended when it returns.
 PHONE_LAB_API int PhoneLab_Reset(void);
 
 // Creates phone `phone` (or replaces it) with the defaults of `model`,
@@ -60,6 +65,21 @@ PHONE_LAB_API int PhoneLab_UseLabFile(const char* path);
 PHONE_LAB_API int PhoneLab_LabFilePath(char* buffer, int size);
 // How many malformed lab file contents were reported on standard error.
 PHONE_LAB_API int PhoneLab_LabFileReportCount(void);
+
+// The lab's delays (restart, flashing mode, status codes, reboot) run
+// `factor` times faster than real time (0.001 to 100000). It starts at the
+// test_clock_factor of service_module.cfg beside the lab libraries, the
+// setting that speeds up the module too, and Reset returns to it. A test
+// that links the module's core speeds up both with
+// phone_lab::SetSharedClockFactor (phone_lab/shared_clock.hpp).
+PHONE_LAB_API int PhoneLab_SetClockFactor(double factor);
+PHONE_LAB_API double PhoneLab_ClockFactor(void);
+
+// VarnUsbFlash instances created and not yet released.
+PHONE_LAB_API int PhoneLab_LiveFlasherCount(void);
+// Listeners subscribed with "ListenForUsb" or "ListenMessages"; -1 for any
+// other name.
+PHONE_LAB_API int PhoneLab_SubscriberCount(const char* call);
 
 #ifdef __cplusplus
 }

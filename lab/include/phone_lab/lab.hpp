@@ -62,6 +62,8 @@ inline int CallCount(const std::string& call, int phone = PHONE_LAB_ANY_PHONE) {
     return count;
 }
 
+inline void SetClockFactor(double factor) { Check(PhoneLab_SetClockFactor(factor), "setting the clock factor"); }
+
 inline void UseLabFile(const std::string& path) { Check(PhoneLab_UseLabFile(path.c_str()), "using " + path); }
 
 inline std::string LabFilePath() {

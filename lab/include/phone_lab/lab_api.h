@@ -19,5 +19,7 @@ enum PhoneLabResult {
     PHONE_LAB_BAD_ARGUMENT = 5,     // null pointer, size below 1, unknown key or call name, bad value
     PHONE_LAB_UNKNOWN_PHONE = 6,    // no phone with that number
     PHONE_LAB_UNKNOWN_HANDLE = 7,   // no live instance behind the handle
-    PHONE_LAB_INTERNAL_ERROR = 9    // the lab failed inside (out of memory)
+    PHONE_LAB_NO_FILE = 8,          // a flash file of the set does not exist
+    PHONE_LAB_INTERNAL_ERROR = 9,   // the lab failed inside (out of memory)
+    PHONE_LAB_BUSY = 10             // the flash port or the flasher is already in use
 };

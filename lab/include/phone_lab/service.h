@@ -4,6 +4,7 @@
 // under its lock. Only plain values and caller-owned buffers pass.
 #include <wchar.h>
 
+#include "companions/usb_flash.h"
 #include "phone_lab/lab_api.h"
 
 // Every call the lab counts and can fault, named as the companions name them.
@@ -27,6 +28,16 @@ enum PhoneLabCall {
     PHONE_LAB_RELEASE_PHONE_DETECT,
     PHONE_LAB_GET_DEVICE_LIST,
     PHONE_LAB_GET_MAPING_LIST,
+    PHONE_LAB_CREATE_VARN_USB_FLASH,
+    PHONE_LAB_RELEASE_VARN_USB_FLASH,
+    PHONE_LAB_LISTEN_MESSAGES,
+    PHONE_LAB_CANCEL_LISTEN_MESSAGES,
+    PHONE_LAB_LISTEN_FOR_USB,
+    PHONE_LAB_CANCEL_LISTEN_FOR_USB,
+    PHONE_LAB_GET_PORT_INFO,
+    PHONE_LAB_OPEN_DEVICE,
+    PHONE_LAB_FLASH_DEVICE,
+    PHONE_LAB_CLOSE_DEVICE,
     PHONE_LAB_CALL_COUNT
 };
 
@@ -56,6 +67,25 @@ PHONE_LAB_API int PhoneLabService_CountDevices(const char* const* names, int nam
 
 // Visits the mapped ports after the lab lock is released.
 PHONE_LAB_API int PhoneLabService_VisitPorts(PhoneLabPortVisitor visit, void* context);
+
+// The flashing library. Flashers are lab handles (above 0). Listeners are
+// called on the lab's own threads, never with the lab locked.
+PHONE_LAB_API int PhoneLabService_CreateFlasher(int* handle);
+// Closes the flasher's device and waits for a status callback of it that
+// runs on another thread.
+PHONE_LAB_API int PhoneLabService_ReleaseFlasher(int handle);
+// `call`: PHONE_LAB_LISTEN_MESSAGES or PHONE_LAB_LISTEN_FOR_USB.
+PHONE_LAB_API int PhoneLabService_Listen(int call, EventListener* listener);
+// `call`: PHONE_LAB_CANCEL_LISTEN_MESSAGES or PHONE_LAB_CANCEL_LISTEN_FOR_USB.
+// Once it returns the listener gets no notice, and none is running on
+// another thread.
+PHONE_LAB_API int PhoneLabService_CancelListen(int call, EventListener* listener);
+// Visits the listed flash ports (open text, device name) after the lab lock
+// is released.
+PHONE_LAB_API int PhoneLabService_VisitFlashPorts(PhoneLabPortVisitor visit, void* context);
+PHONE_LAB_API int PhoneLabService_OpenDevice(int handle, const wchar_t* text);
+PHONE_LAB_API int PhoneLabService_FlashDevice(int handle, const VarnFlashFiles* files, EventListener* listener);
+PHONE_LAB_API int PhoneLabService_CloseDevice(int handle);
 
 #ifdef __cplusplus
 }
