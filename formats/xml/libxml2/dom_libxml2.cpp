@@ -539,7 +539,7 @@ DomAttribute DomElement::setAttributeNode(const DomAttribute& attribute) const {
     if (node->parent) throw ComError(kE_FAIL, L"the attribute is in use by another element");
     xmlAttrPtr replaced = xmlHasProp(element, node->name);
     ObjectRef replacedRef;
-    if (replaced) {
+    if (replaced && replaced->type == XML_ATTRIBUTE_NODE) {  // not a DTD's default
         TakeOut(*self->tree, reinterpret_cast<xmlNodePtr>(replaced));
         replacedRef = NodeRef(self->tree, reinterpret_cast<xmlNodePtr>(replaced));
     }
