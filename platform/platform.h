@@ -34,6 +34,11 @@ std::wstring HostExecutableFolder();
 // separator; empty when the system cannot give it. On POSIX it is
 // $RVX_COMMON_APPDATA when set, else /var/lib.
 std::wstring CommonAppDataFolder();
+// Overrides CommonAppDataFolder for this process (tests, each with a folder of
+// its own); an empty text makes it report that the system cannot give one.
+// ClearCommonAppDataFolderOverride returns to the system's folder.
+void SetCommonAppDataFolderOverride(const std::wstring& folder);
+void ClearCommonAppDataFolderOverride();
 
 // The process's current directory, without a trailing separator.
 std::wstring CurrentDirectory();
@@ -51,6 +56,9 @@ struct DirectoryEntry {
 // case-insensitive as on Windows), in the order the system lists them;
 // "." and ".." are left out. Empty when the folder cannot be read.
 std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std::wstring& pattern = L"*");
+// The same, telling a listing that cannot be opened (false: missing folder,
+// not a folder, no access) from one that holds nothing (true, no entries).
+bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, std::vector<DirectoryEntry>& entries);
 
 bool CreateDirectory(const std::wstring& folder);
 // Removes a folder that holds nothing.
