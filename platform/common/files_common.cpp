@@ -17,4 +17,10 @@ bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size
     return file.IsOpen() && file.Write(data, size);
 }
 
+std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std::wstring& pattern) {
+    std::vector<DirectoryEntry> entries;
+    TryListDirectory(folder, pattern, entries);
+    return entries;
+}
+
 }  // namespace rvx::platform

@@ -1,4 +1,4 @@
-// The module folder override that tests linking the core statically use.
+// The folder overrides that tests linking the core statically use.
 #include <mutex>
 
 #include "platform/common/module_folder.h"
@@ -15,7 +15,35 @@ std::wstring& Override() {
     static NoDestructor<std::wstring> folder;
     return *folder;
 }
+struct AppDataOverride {
+    bool active = false;
+    std::wstring folder;
+};
+AppDataOverride& CommonAppDataOverride() {
+    static NoDestructor<AppDataOverride> state;
+    return *state;
+}
 }  // namespace
+
+std::wstring CommonAppDataFolder() {
+    {
+        std::lock_guard<std::mutex> guard(OverrideLock());
+        if (CommonAppDataOverride().active) return CommonAppDataOverride().folder;
+    }
+    return SystemCommonAppDataFolder();
+}
+
+void SetCommonAppDataFolderOverride(const std::wstring& folder) {
+    std::wstring trimmed = folder;
+    while (trimmed.size() > 1 && (trimmed.back() == L'/' || trimmed.back() == kPathSeparator)) trimmed.pop_back();
+    std::lock_guard<std::mutex> guard(OverrideLock());
+    CommonAppDataOverride() = {true, trimmed};
+}
+
+void ClearCommonAppDataFolderOverride() {
+    std::lock_guard<std::mutex> guard(OverrideLock());
+    CommonAppDataOverride() = {};
+}
 
 std::wstring ModuleFolder() {
     {

@@ -4,4 +4,6 @@
 namespace rvx::platform {
 // Backend hook: the folder of the binary this code is linked into.
 std::wstring FolderOfThisBinary();
+// Backend hook: the system's common application data folder, without a trailing separator.
+std::wstring SystemCommonAppDataFolder();
 }

@@ -40,7 +40,7 @@ std::wstring HostExecutableFolder() {
     return FolderOf(std::string(path, static_cast<std::size_t>(length)));
 }
 
-std::wstring CommonAppDataFolder() {
+std::wstring SystemCommonAppDataFolder() {
     const char* configured = std::getenv("RVX_COMMON_APPDATA");
     std::wstring folder = Utf8ToWide(configured && *configured ? configured : "/var/lib");
     while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
@@ -54,10 +54,10 @@ std::wstring CurrentDirectory() {
 
 bool SetCurrentDirectory(const std::wstring& folder) { return chdir(Narrow(folder).c_str()) == 0; }
 
-std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std::wstring& pattern) {
-    std::vector<DirectoryEntry> entries;
+bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(Narrow(folder).c_str()), closedir);
-    if (!dir) return entries;
+    if (!dir) return false;
     std::string base = Narrow(WithTrailingSeparator(folder));
     while (dirent* item = readdir(dir.get())) {
         std::string name = item->d_name;
@@ -68,7 +68,7 @@ std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std:
         bool isDirectory = stat((base + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         entries.push_back({wideName, isDirectory});
     }
-    return entries;
+    return true;
 }
 
 bool CreateDirectory(const std::wstring& folder) {

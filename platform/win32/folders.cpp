@@ -58,7 +58,7 @@ std::wstring FolderOfThisBinary() {
 
 std::wstring HostExecutableFolder() { return FolderOfModule(nullptr); }
 
-std::wstring CommonAppDataFolder() {
+std::wstring SystemCommonAppDataFolder() {
     wchar_t path[kPathChars] = {};
     if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, FALSE)) return {};
     std::wstring folder = path;
@@ -72,18 +72,19 @@ std::wstring CurrentDirectory() {
 
 bool SetCurrentDirectory(const std::wstring& folder) { return SetCurrentDirectoryW(folder.c_str()) != 0; }
 
-std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std::wstring& pattern) {
-    std::vector<DirectoryEntry> entries;
+bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
     std::wstring query = WithTrailingSeparator(folder) + pattern;
     WIN32_FIND_DATAW found{};
     win32::FindHandle search(FindFirstFileW(query.c_str(), &found));
-    if (!search) return entries;
+    // A pattern that matches nothing in a folder that is there is an empty listing.
+    if (!search) return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
         std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
         entries.push_back({std::move(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     } while (FindNextFileW(search.get(), &found));
-    return entries;
+    return true;
 }
 
 bool RemoveEmptyDirectory(const std::wstring& folder) { return RemoveDirectoryW(folder.c_str()) != 0; }

@@ -1,0 +1,545 @@
+// The libxml2 engine: the same handles and results as the COM DOM.
+//
+// Every node a handle refers to belongs to a Tree, which the handles share:
+// a tree lives as long as its document or any of its nodes is held, so a
+// handle never outlives its node, even after the document loaded another
+// file. Nodes created but never linked, and nodes taken out of the tree
+// (replaced attributes, text replaced by put_text), are freed with the tree.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/xml/com_scope.h"
+#include "formats/xml/dom.h"
+#include "platform/platform.h"
+
+namespace rvx::xml {
+
+namespace detail {
+
+struct Tree {
+    xmlDocPtr doc = nullptr;
+    std::vector<xmlNodePtr> loose;
+
+    Tree() : doc(xmlNewDoc(BAD_CAST "1.0")) {
+        if (!doc) throw ComError(kE_OUTOFMEMORY);
+    }
+    explicit Tree(xmlDocPtr parsed) : doc(parsed) {}
+    ~Tree() {
+        std::vector<xmlNodePtr> unlinked;
+        for (xmlNodePtr node : loose)
+            if (node->parent == nullptr) unlinked.push_back(node);
+        std::sort(unlinked.begin(), unlinked.end());
+        unlinked.erase(std::unique(unlinked.begin(), unlinked.end()), unlinked.end());
+        for (xmlNodePtr node : unlinked) {
+            if (node->type == XML_ATTRIBUTE_NODE)
+                xmlFreeProp(reinterpret_cast<xmlAttrPtr>(node));
+            else
+                xmlFreeNode(node);
+        }
+        xmlFreeDoc(doc);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+};
+
+enum class Kind { Document, Node, List, Map };
+
+struct Object {
+    std::atomic<int> refs{1};
+    Kind kind;
+    std::shared_ptr<Tree> tree;
+    xmlNodePtr node = nullptr;           // Node: the node; Map: the element
+    std::vector<xmlNodePtr> items;       // List: the selected nodes
+
+    Object(Kind k, std::shared_ptr<Tree> t) : kind(k), tree(std::move(t)) {}
+};
+
+void AddRef(Object* object) noexcept { object->refs.fetch_add(1, std::memory_order_relaxed); }
+void Release(Object* object) noexcept {
+    if (object->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete object;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Kind;
+using detail::Object;
+using detail::ObjectRef;
+using detail::Tree;
+
+constexpr const char* kXmlTarget = "xml";
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
+
+ObjectRef MakeRef(Kind kind, std::shared_ptr<Tree> tree, xmlNodePtr node = nullptr) {
+    auto* object = new Object(kind, std::move(tree));
+    object->node = node;
+    return ObjectRef::Adopt(object);
+}
+
+Object* Target(const ObjectRef& ref) {
+    if (!ref.get()) throw ComError(kE_POINTER);
+    return ref.get();
+}
+
+// The node a handle stands for: the document node itself for a document.
+xmlNodePtr NodeOf(const Object* object) {
+    return object->kind == Kind::Document ? reinterpret_cast<xmlNodePtr>(object->tree->doc) : object->node;
+}
+
+ObjectRef NodeRef(const std::shared_ptr<Tree>& tree, xmlNodePtr node) {
+    if (!node) return {};
+    return MakeRef(Kind::Node, tree, node);
+}
+
+const xmlChar* Chars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+
+std::string ToUtf8(const std::wstring& text) { return platform::WideToUtf8(text); }
+// Narrow names and expressions are ANSI code page texts.
+std::string NarrowToUtf8(std::string_view text) { return ToUtf8(platform::AnsiToWide(text)); }
+
+struct XmlFree {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+using XmlText = std::unique_ptr<xmlChar, XmlFree>;
+
+// Detaches a node from where it is, keeping it alive with the tree.
+void TakeOut(Tree& tree, xmlNodePtr node) {
+    if (!node->parent) return;
+    xmlUnlinkNode(node);
+    tree.loose.push_back(node);
+}
+
+void LinkLastChild(xmlNodePtr parent, xmlNodePtr child) {
+    child->parent = parent;
+    child->next = nullptr;
+    child->prev = parent->last;
+    if (parent->last)
+        parent->last->next = child;
+    else
+        parent->children = child;
+    parent->last = child;
+}
+
+void LinkAttribute(xmlNodePtr element, xmlAttrPtr attribute) {
+    attribute->parent = element;
+    attribute->next = nullptr;
+    attribute->prev = nullptr;
+    if (!element->properties) {
+        element->properties = attribute;
+        return;
+    }
+    xmlAttrPtr last = element->properties;
+    while (last->next) last = last->next;
+    last->next = attribute;
+    attribute->prev = last;
+}
+
+bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
+    for (xmlNodePtr at = node; at; at = at->parent)
+        if (at == candidate) return true;
+    return false;
+}
+
+bool HasElementChild(xmlNodePtr parent) {
+    for (xmlNodePtr child = parent->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE) return true;
+    return false;
+}
+
+// Text content as the COM DOM's text gives it: every descendant text, entity
+// references expanded (their content lives in the tree once).
+// The walk is bounded: a nested expansion of internal entities could
+// otherwise take exponential time even where it adds no text.
+constexpr int kMaxTextDepth = 256;
+constexpr std::size_t kMaxTextVisits = 4'000'000;
+constexpr std::size_t kMaxTextBytes = std::size_t(64) << 20;
+
+void AppendText(xmlNodePtr node, std::string& out, int depth, std::size_t& visits) {
+    if (depth > kMaxTextDepth) throw ComError(kE_FAIL, L"entity references nested too deeply");
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        switch (child->type) {
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+                if (child->content) out += reinterpret_cast<const char*>(child->content);
+                break;
+            case XML_ELEMENT_NODE:
+                AppendText(child, out, depth + 1, visits);
+                break;
+            case XML_ENTITY_REF_NODE: {
+                xmlEntityPtr entity = reinterpret_cast<xmlEntityPtr>(child->children);
+                if (entity && entity->type == XML_ENTITY_DECL &&
+                    entity->etype == XML_INTERNAL_GENERAL_ENTITY)
+                    AppendText(reinterpret_cast<xmlNodePtr>(entity), out, depth + 1, visits);
+                break;
+            }
+            default:
+                break;
+        }
+        if (++visits > kMaxTextVisits || out.size() > kMaxTextBytes)
+            throw ComError(kE_FAIL, L"the text expands beyond the layer's bound");
+    }
+}
+
+std::string TextOf(xmlNodePtr node) {
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+        case XML_ATTRIBUTE_NODE:
+        case XML_DOCUMENT_NODE: {
+            std::string text;
+            std::size_t visits = 0;
+            AppendText(node, text, 0, visits);
+            return text;
+        }
+        default:
+            return node->content ? reinterpret_cast<const char*>(node->content) : std::string();
+    }
+}
+
+// The value a pseudo-attribute of the "xml" instruction names, e.g. encoding.
+std::string PseudoAttribute(const std::string& data, const std::string& name) {
+    std::size_t at = 0;
+    while ((at = data.find(name, at)) != std::string::npos) {
+        std::size_t p = at + name.size();
+        bool starts = at == 0 || data[at - 1] == ' ' || data[at - 1] == '\t' || data[at - 1] == '\r' || data[at - 1] == '\n';
+        while (p < data.size() && (data[p] == ' ' || data[p] == '\t')) ++p;
+        if (starts && p < data.size() && data[p] == '=') {
+            ++p;
+            while (p < data.size() && (data[p] == ' ' || data[p] == '\t')) ++p;
+            if (p < data.size() && (data[p] == '\'' || data[p] == '"')) {
+                std::size_t close = data.find(data[p], p + 1);
+                if (close != std::string::npos) return data.substr(p + 1, close - p - 1);
+            }
+        }
+        at += name.size();
+    }
+    return {};
+}
+
+xmlNodePtr XmlInstruction(xmlDocPtr doc) {
+    for (xmlNodePtr child = doc->children; child; child = child->next)
+        if (child->type == XML_PI_NODE && child->name && std::strcmp(reinterpret_cast<const char*>(child->name), kXmlTarget) == 0)
+            return child;
+    return nullptr;
+}
+
+// Whether the text opens with an XML declaration (after a byte-order mark).
+bool OpensWithDeclaration(const char* data, std::size_t size) {
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
+    return size >= 6 && std::memcmp(data, "<?xml", 5) == 0 &&
+           (data[5] == ' ' || data[5] == '\t' || data[5] == '\r' || data[5] == '\n');
+}
+
+// The COM DOM keeps a loaded document's declaration as its first child.
+void KeepDeclaration(xmlDocPtr doc) {
+    std::string data = "version=\"" + std::string(doc->version ? reinterpret_cast<const char*>(doc->version) : "1.0") + "\"";
+    if (doc->encoding) data += " encoding=\"" + std::string(reinterpret_cast<const char*>(doc->encoding)) + "\"";
+    if (doc->standalone == 1) data += " standalone=\"yes\"";
+    if (doc->standalone == 0) data += " standalone=\"no\"";
+    xmlNodePtr instruction = xmlNewDocPI(doc, BAD_CAST kXmlTarget, Chars(data));
+    if (!instruction) throw ComError(kE_OUTOFMEMORY);
+    if (doc->children)
+        xmlAddPrevSibling(doc->children, instruction);
+    else
+        LinkLastChild(reinterpret_cast<xmlNodePtr>(doc), instruction);
+}
+
+// Parses a whole document; null when it is not well-formed. No external
+// entity, no external DTD, no network; libxml2's expansion limits stay on.
+xmlDocPtr Parse(const char* data, std::size_t size, const char* encoding) {
+    if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context) throw ComError(kE_OUTOFMEMORY);
+    xmlDocPtr doc = xmlCtxtReadMemory(context, data, static_cast<int>(size), nullptr, encoding, kParseOptions);
+    if (doc && (!context->wellFormed || !xmlDocGetRootElement(doc))) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    xmlFreeParserCtxt(context);
+    if (doc && OpensWithDeclaration(data, size)) KeepDeclaration(doc);
+    return doc;
+}
+
+// Serialises `node` without libxml2's own declaration (the "xml" instruction
+// node writes it) into `encoding`; empty encoding means UTF-8.
+std::string Serialise(xmlNodePtr node, const char* encoding) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer) throw ComError(kE_OUTOFMEMORY);
+    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> owned(buffer, xmlBufferFree);
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding, XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (!save) throw ComError(kE_FAIL, L"the document's encoding is not supported");
+    if (node->type == XML_DOCUMENT_NODE) {
+        for (xmlNodePtr child = node->children; child; child = child->next) {
+            xmlSaveTree(save, child);
+            xmlSaveFlush(save);
+            xmlBufferCCat(buffer, "\r\n");
+        }
+    } else {
+        xmlSaveTree(save, node);
+    }
+    if (xmlSaveClose(save) < 0) throw ComError(kE_FAIL, L"the document could not be written");
+    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+}
+
+void ReplaceTree(Object* document, xmlDocPtr parsed) {
+    document->tree = parsed ? std::make_shared<Tree>(parsed) : std::make_shared<Tree>();
+}
+
+void CheckName(const std::string& name) {
+    if (xmlValidateName(Chars(name), 0) != 0) throw ComError(kE_FAIL, L"a name contains a character that is not allowed");
+}
+
+}  // namespace
+
+ComScope::ComScope() : result_(kS_OK) {}
+ComScope::~ComScope() = default;
+
+HResult CreateDocument(DomDocument& handle, const ClassId& documentClass) {
+    handle.reset();
+    if (std::memcmp(&documentClass, &kClsidDomDocument40, sizeof documentClass) != 0) return kREGDB_E_CLASSNOTREG;
+    try {
+        handle = DomDocument(MakeRef(Kind::Document, std::make_shared<Tree>()));
+        return kS_OK;
+    } catch (const std::bad_alloc&) {
+        return kE_OUTOFMEMORY;
+    } catch (const ComError& error) {
+        return error.hr();
+    }
+}
+
+// ---- node ---------------------------------------------------------------------
+
+DomNode DomNode::appendChild(const DomNode& child) const {
+    Object* self = Target(ref_);
+    Object* other = child.ref().get();
+    if (!other) throw ComError(kE_INVALIDARG);
+    xmlNodePtr parent = NodeOf(self);
+    xmlNodePtr node = NodeOf(other);
+    if (other->kind == Kind::Document || node->type == XML_ATTRIBUTE_NODE || other->tree != self->tree ||
+        IsAncestorOrSelf(node, parent))
+        throw ComError(kE_INVALIDARG, L"the node cannot be inserted here");
+    if (parent->type != XML_ELEMENT_NODE && parent->type != XML_DOCUMENT_NODE)
+        throw ComError(kE_FAIL, L"this node cannot have children");
+    if (parent->type == XML_DOCUMENT_NODE && node->type == XML_ELEMENT_NODE && HasElementChild(parent))
+        throw ComError(kE_FAIL, L"only one top level element is allowed in an XML document");
+    if (node->parent) {
+        xmlUnlinkNode(node);
+    }
+    LinkLastChild(parent, node);
+    return DomNode(NodeRef(self->tree, node));
+}
+
+namespace {
+
+xmlNodePtr ContextNode(Object* self) { return NodeOf(self); }
+
+std::vector<xmlNodePtr> Select(Object* self, std::string_view xpath) {
+    std::string expression = NarrowToUtf8(xpath);
+    xmlDocPtr doc = self->tree->doc;
+    xmlXPathContextPtr context = xmlXPathNewContext(doc);
+    if (!context) throw ComError(kE_OUTOFMEMORY);
+    std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> ownedContext(context, xmlXPathFreeContext);
+    context->node = ContextNode(self);
+    context->error = [](void*, xmlErrorPtr) {};
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(Chars(expression), context);
+    if (!result) throw ComError(kE_FAIL, L"the expression is not valid XPath");
+    std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObjectPtr)> ownedResult(result, xmlXPathFreeObject);
+    if (result->type != XPATH_NODESET) throw ComError(kE_FAIL, L"the expression does not give a node set");
+    std::vector<xmlNodePtr> nodes;
+    if (result->nodesetval) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlNodePtr node = result->nodesetval->nodeTab[i];
+            if (node->type == XML_NAMESPACE_DECL) continue;
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
+
+}  // namespace
+
+DomNodeList DomNode::selectNodes(std::string_view xpath) const {
+    Object* self = Target(ref_);
+    ObjectRef list = MakeRef(Kind::List, self->tree);
+    list.get()->items = Select(self, xpath);
+    return DomNodeList(list);
+}
+
+DomNode DomNode::selectSingleNode(std::string_view xpath) const {
+    Object* self = Target(ref_);
+    std::vector<xmlNodePtr> nodes = Select(self, xpath);
+    return nodes.empty() ? DomNode() : DomNode(NodeRef(self->tree, nodes.front()));
+}
+
+void DomNode::put_text(const std::wstring& text) const {
+    Object* self = Target(ref_);
+    xmlNodePtr node = NodeOf(self);
+    std::string value = ToUtf8(text);
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+        case XML_ATTRIBUTE_NODE: {
+            while (node->children) TakeOut(*self->tree, node->children);
+            xmlNodePtr textNode = xmlNewDocTextLen(self->tree->doc, Chars(value), static_cast<int>(value.size()));
+            if (!textNode) throw ComError(kE_OUTOFMEMORY);
+            LinkLastChild(node, textNode);
+            break;
+        }
+        case XML_DOCUMENT_NODE:
+            throw ComError(kE_FAIL, L"the text of a document cannot be set");
+        default:
+            xmlNodeSetContent(node, Chars(value));
+            break;
+    }
+}
+
+std::wstring DomNode::get_nodeTypedValue() const {
+    Object* self = Target(ref_);
+    xmlNodePtr node = NodeOf(self);
+    if (node->type == XML_DOCUMENT_NODE) throw ComError(kE_FAIL, L"a document has no typed value");
+    return platform::Utf8ToWide(TextOf(node));
+}
+
+DomNamedNodeMap DomNode::get_attributes() const {
+    Object* self = Target(ref_);
+    xmlNodePtr node = NodeOf(self);
+    if (node->type != XML_ELEMENT_NODE) return DomNamedNodeMap();
+    return DomNamedNodeMap(MakeRef(Kind::Map, self->tree, node));
+}
+
+std::wstring DomNode::get_xml() const {
+    Object* self = Target(ref_);
+    return platform::Utf8ToWide(Serialise(NodeOf(self), "UTF-8"));
+}
+
+// ---- element, attribute -------------------------------------------------------
+
+DomAttribute DomElement::setAttributeNode(const DomAttribute& attribute) const {
+    Object* self = Target(ref_);
+    Object* other = attribute.ref().get();
+    if (!other) throw ComError(kE_INVALIDARG);
+    xmlNodePtr element = self->node;
+    xmlNodePtr node = other->node;
+    if (other->tree != self->tree || node->type != XML_ATTRIBUTE_NODE)
+        throw ComError(kE_INVALIDARG, L"the attribute cannot be set here");
+    if (node->parent == element) return DomAttribute();
+    if (node->parent) throw ComError(kE_FAIL, L"the attribute is in use by another element");
+    xmlAttrPtr replaced = xmlHasProp(element, node->name);
+    ObjectRef replacedRef;
+    if (replaced) {
+        TakeOut(*self->tree, reinterpret_cast<xmlNodePtr>(replaced));
+        replacedRef = NodeRef(self->tree, reinterpret_cast<xmlNodePtr>(replaced));
+    }
+    LinkAttribute(element, reinterpret_cast<xmlAttrPtr>(node));
+    return DomAttribute(replacedRef);
+}
+
+std::wstring DomAttribute::get_value() const {
+    Object* self = Target(ref_);
+    return platform::Utf8ToWide(TextOf(self->node));
+}
+
+void DomAttribute::put_value(const std::wstring& value) const { put_text(value); }
+
+// ---- list, map ------------------------------------------------------------------
+
+std::int32_t DomNodeList::get_length() const {
+    Object* self = Target(ref_);
+    return static_cast<std::int32_t>(self->items.size());
+}
+
+DomNode DomNodeList::get_item(std::int32_t index) const {
+    Object* self = Target(ref_);
+    if (index < 0 || static_cast<std::size_t>(index) >= self->items.size()) return DomNode();
+    return DomNode(NodeRef(self->tree, self->items[static_cast<std::size_t>(index)]));
+}
+
+DomAttribute DomNamedNodeMap::getNamedItem(std::string_view name) const {
+    Object* self = Target(ref_);
+    std::string itemName = NarrowToUtf8(name);
+    xmlAttrPtr attribute = xmlHasProp(self->node, Chars(itemName));
+    if (!attribute || attribute->type != XML_ATTRIBUTE_NODE) return DomAttribute();
+    return DomAttribute(NodeRef(self->tree, reinterpret_cast<xmlNodePtr>(attribute)));
+}
+
+// ---- document -------------------------------------------------------------------
+
+bool DomDocument::load(const std::wstring& path) const {
+    Object* self = Target(ref_);
+    std::vector<char> bytes;
+    xmlDocPtr parsed = platform::ReadWholeFile(path, bytes) ? Parse(bytes.data(), bytes.size(), nullptr) : nullptr;
+    ReplaceTree(self, parsed);
+    return parsed != nullptr;
+}
+
+bool DomDocument::loadXML(const std::wstring& text) const {
+    Object* self = Target(ref_);
+    std::string utf8 = ToUtf8(text);
+    // The text is already decoded: whatever encoding its declaration names is ignored.
+    xmlDocPtr parsed = Parse(utf8.data(), utf8.size(), "UTF-8");
+    ReplaceTree(self, parsed);
+    return parsed != nullptr;
+}
+
+void DomDocument::save(const std::wstring& path) const {
+    Object* self = Target(ref_);
+    xmlDocPtr doc = self->tree->doc;
+    std::string encoding;
+    if (xmlNodePtr instruction = XmlInstruction(doc))
+        encoding = PseudoAttribute(instruction->content ? reinterpret_cast<const char*>(instruction->content) : "", "encoding");
+    std::string bytes = Serialise(reinterpret_cast<xmlNodePtr>(doc), encoding.empty() ? "UTF-8" : encoding.c_str());
+    if (!platform::WriteWholeFile(path, bytes.data(), bytes.size()))
+        throw ComError(static_cast<HResult>(0x80070005u), L"the file could not be written");
+}
+
+DomElement DomDocument::get_documentElement() const {
+    Object* self = Target(ref_);
+    xmlNodePtr root = xmlDocGetRootElement(self->tree->doc);
+    return DomElement(NodeRef(self->tree, root));
+}
+
+namespace {
+
+DomNode Loose(Object* self, xmlNodePtr node) {
+    if (!node) throw ComError(kE_OUTOFMEMORY);
+    self->tree->loose.push_back(node);
+    return DomNode(NodeRef(self->tree, node));
+}
+
+}  // namespace
+
+DomNode DomDocument::createProcessingInstruction(std::string_view target, std::string_view data) const {
+    Object* self = Target(ref_);
+    std::string targetText = NarrowToUtf8(target);
+    std::string dataText = NarrowToUtf8(data);
+    CheckName(targetText);
+    return Loose(self, xmlNewDocPI(self->tree->doc, Chars(targetText), Chars(dataText)));
+}
+
+DomElement DomDocument::createElement(std::string_view tagName) const {
+    Object* self = Target(ref_);
+    std::string name = NarrowToUtf8(tagName);
+    CheckName(name);
+    return DomElement(Loose(self, xmlNewDocNode(self->tree->doc, nullptr, Chars(name), nullptr)).ref());
+}
+
+DomAttribute DomDocument::createAttribute(std::string_view name) const {
+    Object* self = Target(ref_);
+    std::string attributeName = NarrowToUtf8(name);
+    CheckName(attributeName);
+    xmlAttrPtr attribute = xmlNewDocProp(self->tree->doc, Chars(attributeName), nullptr);
+    return DomAttribute(Loose(self, reinterpret_cast<xmlNodePtr>(attribute)).ref());
+}
+
+}  // namespace rvx::xml
