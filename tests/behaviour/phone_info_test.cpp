@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadFault{"GetCPC", 0, L"Get CPC Fail ! ", L"[ServiceModule00006]Get CPC Fail!"},
         ReadFault{"GetIMEINumber", 0, L"Get IMEI Error ! ", L"[ServiceModule00006]Get IMEI Error!"},
         ReadFault{"GetHWID", 0, nullptr, L"[ServiceModule00006]Get Hardware ID Fail!"},
-        ReadFault{"GetSWVersion", 0, L"Get SWVersion Fail ! ", L"[ServiceModule00006]Get SWVersion Fail!"}));
+        ReadFault{"GetSWVersion", 0, L"Get SWVersion Fail ! ", L"[ServiceModule00006]Get SWVersion Fail!"}),
+    [](const ::testing::TestParamInfo<ReadFault>& info) { return std::string(info.param.call); });
 
 TEST_F(ProductTest, WithSeveralFailedReadsTheLastTextStays) {
     std::wstring connection = Connect(1);

@@ -117,7 +117,7 @@ TEST_F(ProductTest, EveryCheckingOperationRefusesAnotherPhonesImei) {
         {"WriteSettings", [&] { return m.WriteSettings(L"c", c, &other, &second, &error); }, kNotIdentified, 0},
     };
     for (const Operation& operation : operations) {
-        host.Reports().Clear();
+        host.ClearReports();
         error.SetText(L"");
         EXPECT_EQ(operation.call(), 301) << operation.name;
         EXPECT_EQ(error.Text(), operation.errorText) << operation.name;

@@ -141,7 +141,9 @@ TEST_P(SelfTestFailure, TheRunStopsAtTheFailingTest) {
     ASSERT_EQ(elements.size(), c.listed);
     EXPECT_EQ(elements.back().text, L"failed !");
     for (std::size_t i = 0; i + 1 < elements.size(); ++i) EXPECT_EQ(elements[i].text, L"passed !");
-    if (c.index == 0) EXPECT_EQ(host.Reports().Count(), 0u);  // nothing passed, nothing reported
+    if (c.index == 0) {
+        EXPECT_EQ(host.Reports().Count(), 0u);  // nothing passed, nothing reported
+    }
     EXPECT_FALSE(ResultFileLeft());
 }
 
@@ -150,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailingTest{"C21-1(QH-103)", 0, 3, L"The SelfTest Failed atstart", 1},
                       FailingTest{"X21-0(QH-104)", 4, 3, L"The SelfTest Failed atcamera", 5},
                       FailingTest{"C21-1(QH-103)", 6, 1, L"The SelfTest Failed atemmc", 7},
-                      FailingTest{"Orvel M10i(QH-102)", 5, 1, L"The SelfTest Failed atsdcard", 6}));
+                      FailingTest{"Orvel M10i(QH-102)", 5, 1, L"The SelfTest Failed atsdcard", 6}),
+    [](const ::testing::TestParamInfo<FailingTest>& info) {
+        std::string model = info.param.model;
+        return model.substr(model.size() - 4, 3) + "_test" + std::to_string(info.param.index);
+    });
 
 TEST_F(SelfTestTest, ANullResultFileStillRunsEveryTestAnd101) {
     std::wstring connection = Connect(1, "C21-1(QH-103)");
@@ -208,33 +214,43 @@ TEST_F(SelfTestTest, TheOperationWaitsForAProgressHandlerThatBlocks) {
 }
 
 // Two self tests on two phones at once: the result file has one name, so
-// without the module-wide lock one run can read the other's file.
+// without the module-wide lock one run can read the other's file, or find
+// it deleted.
 TEST_F(SelfTestTest, TwoPhonesAtOnceEachGetTheirOwnResult) {
     std::wstring first = Connect(1, "C21-1(QH-103)");
     std::wstring second = Connect(2, "Orvel M10(QH-101)");
     phone_lab::Phone(2).Set("self_test.2", 9);
-    constexpr int kRounds = 25;
+    // Runs as close together as the file handling allows: the pauses and the
+    // progress delivery shrink, the XML work does not.
+    platform::SetClockFactor(1000);
+    constexpr int kRounds = 200;
     std::atomic<int> ready{0};
-    auto run = [&](const std::wstring& connection, std::vector<std::size_t>& sizes) {
+    auto run = [&](const std::wstring& connection, std::vector<std::string>& files) {
         ++ready;
         while (ready < 2) std::this_thread::yield();
         for (int i = 0; i < kRounds; ++i) {
             HostBinary file;
             int status = 0;
-            if (Manufacturer().PhoneSelfTest(L"c", connection.c_str(), &status, &file, nullptr) != 0) {
-                sizes.push_back(0);
-                continue;
-            }
-            sizes.push_back(Elements(file).size());
+            int result = Manufacturer().PhoneSelfTest(L"c", connection.c_str(), &status, &file, nullptr);
+            files.push_back(result == 0 ? file.BytesAsString() : "result " + std::to_string(result));
         }
     };
-    std::vector<std::size_t> firstSizes, secondSizes;
-    std::thread a([&] { run(first, firstSizes); });
-    std::thread b([&] { run(second, secondSizes); });
+    std::vector<std::string> firstFiles, secondFiles;
+    std::thread a([&] { run(first, firstFiles); });
+    std::thread b([&] { run(second, secondFiles); });
     a.join();
     b.join();
-    EXPECT_EQ(firstSizes, std::vector<std::size_t>(kRounds, 7u));
-    EXPECT_EQ(secondSizes, std::vector<std::size_t>(kRounds, 3u));
+    ASSERT_EQ(firstFiles.size(), static_cast<std::size_t>(kRounds));
+    ASSERT_EQ(secondFiles.size(), static_cast<std::size_t>(kRounds));
+    HostBinary firstFile, secondFile;
+    firstFile.Assign(firstFiles[0].data(), static_cast<unsigned int>(firstFiles[0].size()));
+    secondFile.Assign(secondFiles[0].data(), static_cast<unsigned int>(secondFiles[0].size()));
+    EXPECT_EQ(Elements(firstFile).size(), 7u);
+    EXPECT_EQ(Elements(secondFile).size(), 3u);
+    for (int i = 1; i < kRounds; ++i) {
+        EXPECT_EQ(firstFiles[i], firstFiles[0]) << "round " << i;
+        EXPECT_EQ(secondFiles[i], secondFiles[0]) << "round " << i;
+    }
     EXPECT_FALSE(ResultFileLeft());
 }
 

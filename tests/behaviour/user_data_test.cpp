@@ -2,6 +2,7 @@
 // the reports as the host receives them.
 #include <memory>
 
+#include "connections/connection_registry.h"
 #include "tests/behaviour/product_fixture.h"
 
 namespace rvx::behaviour {
@@ -134,7 +135,7 @@ TEST_F(UserDataTest, SettingsDefinitionsAndDefaultValuesComeFromTheCurrentDirect
     EXPECT_EQ(defaults.BytesAsString(), "<defaults/>");
 
     HostBinary onlyDefaults;
-    host.Reports().Clear();
+    host.ClearReports();
     ASSERT_EQ(Manufacturer().GetSettingsDefaultValues(L"caller", Connection(), Id(), 0, &onlyDefaults, nullptr), 0);
     EXPECT_EQ(onlyDefaults.BytesAsString(), "<defaults/>");
     ExpectReports(1, custom1, 100);
