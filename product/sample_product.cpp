@@ -4,6 +4,7 @@
 
 #include "connections/connection_registry.h"
 #include "formats/config_file.h"
+#include "formats/vpl/package_folder.h"
 #include "formats/vpl/vpl_config.h"
 #include "module/shared/settings_queue.h"
 #include "platform/platform.h"
@@ -26,6 +27,7 @@ CSampleProduct::CSampleProduct(std::wstring connectionId, const ConfigFile* loca
       services_(std::move(services)),
       phone_(std::move(lease)),
       deviceName_(phone_.DeviceName()) {
+    PackageFolder();  // fixed by the module's first product, whatever the system says later
     platform::DebugLine(kCreatedLine);
 }
 
