@@ -14,15 +14,6 @@ constexpr const wchar_t* kNullListText = L"Get connections failed";
 
 ConnectionRegistry::~ConnectionRegistry() { adapters_.ForgetAll(); }
 
-void ConnectionRegistry::CloseAllAdapters() {
-    std::vector<AdapterEntry> taken;
-    {
-        Guard guard(lock_);
-        taken = adapters_.TakeAll();
-    }
-    // The ports close as the entries go, outside the lock.
-}
-
 std::wstring ConnectionRegistry::GetDeviceName(const std::wstring& connectionId) const {
     Guard guard(lock_);
     return table_.GetDeviceName(connectionId);
@@ -79,7 +70,7 @@ std::vector<std::string> ConnectionRegistry::AdapterIds() const {
 AdapterLease ConnectionRegistry::AcquireAdapter(const std::string& connectionId) const {
     Guard guard(lock_);
     const AdapterEntry* entry = adapters_.Find(connectionId);
-    if (!entry) return {};
+    if (!entry || !entry->adapter) return {};
     return {entry->adapter, entry->deviceName};
 }
 

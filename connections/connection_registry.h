@@ -2,9 +2,9 @@
 // The module-wide connection registries: the connection table, the adapter
 // table, the list of connected phones, the known-phone count and the
 // listener pause count. One lock guards them all and is held for each whole
-// operation below. It is never held while the host is called: GetConnections
-// talks to the host after letting go. WithAdapter holds it during the
-// companion call it runs, so the entry cannot be removed meanwhile.
+// operation below. It is never held while the host is called (GetConnections
+// talks to the host after letting go) nor during a companion call: callers
+// reach a phone's adapter through an AdapterLease, which keeps it alive.
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,9 +28,9 @@ struct DepartedPhone {
 class ConnectionRegistry {
 public:
     ConnectionRegistry() = default;
-    // Adapters still registered are left to the companion, not closed: at
-    // process exit no companion call is safe. A normal unload closes them
-    // first with CloseAllAdapters.
+    // Adapters still registered are left to the companion, not closed: the
+    // unload runs inside the loader's detach notification, where a companion
+    // call could hang.
     ~ConnectionRegistry();
     ConnectionRegistry(const ConnectionRegistry&) = delete;
     ConnectionRegistry& operator=(const ConnectionRegistry&) = delete;
@@ -50,17 +50,9 @@ public:
     // ---- Adapter table (narrow ids) ----
     bool HasAdapters() const;
     std::vector<std::string> AdapterIds() const;
-    // Runs f(DataAdapter&, const std::wstring& deviceName) with the lock held;
-    // false, without calling f, when the id has no entry. f may call the
-    // adapter but neither the host nor this registry.
-    template <class F>
-    bool WithAdapter(const std::string& connectionId, F&& f);
     // The entry's adapter and device name, usable after the lock is gone;
     // empty when the id has no entry.
     AdapterLease AcquireAdapter(const std::string& connectionId) const;
-    // Closes and releases every registered adapter (once the listener has
-    // stopped, at unload): the phones' links do not outlive the module.
-    void CloseAllAdapters();
 
     // ---- Phones and counters ----
     std::vector<ConnectedPhone> ConnectedPhones() const;
@@ -93,14 +85,5 @@ private:
     int knownPhoneCount_ = 0;
     int listenerPauseCount_ = 0;
 };
-
-template <class F>
-bool ConnectionRegistry::WithAdapter(const std::string& connectionId, F&& f) {
-    Guard guard(lock_);
-    const AdapterEntry* entry = adapters_.Find(connectionId);
-    if (!entry || !entry->adapter || !entry->adapter->Get()) return false;
-    f(*entry->adapter->Get(), entry->deviceName);
-    return true;
-}
 
 }  // namespace rvx

@@ -3,13 +3,6 @@
 #include "connections/phone_watch.h"
 
 namespace rvx {
-namespace {
-
-// Longer than any companion call should take; the loop's own waits end at once.
-constexpr std::uint32_t kStopWaitRealMs = 15000;
-
-}  // namespace
-
 // The state of one started thread, shared with the thread itself so that an
 // abandoned thread never reaches freed memory of the listener.
 struct CPhoneConnectedListener::Run {
@@ -42,11 +35,11 @@ bool CPhoneConnectedListener::Start() {
     }
 }
 
-bool CPhoneConnectedListener::Stop() {
+bool CPhoneConnectedListener::Stop(std::uint32_t boundRealMs) {
     running_ = 0;
     if (!run_) return true;
     run_->stop.Set();
-    bool ended = thread_.WaitForEnd(kStopWaitRealMs);
+    bool ended = thread_.WaitForEnd(boundRealMs);
     if (!ended) thread_.Abandon();
     run_.reset();
     return ended;

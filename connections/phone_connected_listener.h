@@ -5,6 +5,7 @@
 // through DetachableThread so that the wait also works from inside the
 // library's unload notification on Windows.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "connections/companion_calls.h"
@@ -27,7 +28,8 @@ public:
     // Clears the run flag, wakes the thread and waits (real time, bounded)
     // until it has ended. False when it did not end in time: it is then
     // abandoned, keeping its own state alive.
-    bool Stop();
+    bool Stop(std::uint32_t boundRealMs = kStopBoundRealMs);
+    static constexpr std::uint32_t kStopBoundRealMs = 15000;
     // At process exit the thread is already gone: forget it, wait for nothing.
     void StopForProcessExit();
     bool IsRunning() const { return running_.load() != 0; }

@@ -15,12 +15,19 @@ constexpr const wchar_t* kDepartureLine = L"[ServiceModule00006]CPhoneConnectedL
 constexpr int kConnectedState = 1;
 constexpr int kDisconnectedState = 0;
 constexpr int kCallFailed = -1;
+constexpr int kCallSucceeded = 0;
 
 }  // namespace
 
-void PhoneWatch::RefreshMapping() {
-    Guarded(kCallFailed, [&] { return companions_.GetMapingList(&mapping_); });
-    registry_.ReconcileMappingList(mapping_.Records());
+// A stale mapping is never used: it would hand a known phone's port to a
+// new one.
+bool PhoneWatch::RefreshMapping() {
+    bool read = Guarded(kCallFailed, [&] { return companions_.GetMapingList(&mapping_); }) == kCallSucceeded;
+    if (read)
+        registry_.ReconcileMappingList(mapping_.Records());
+    else
+        mapping_.Clear();
+    return read;
 }
 
 const DeviceInfo* PhoneWatch::FirstMappedPort() const {
@@ -48,8 +55,8 @@ std::shared_ptr<OpenAdapter> PhoneWatch::OpenPhoneAdapter(int port, const std::s
 PhoneWatch::Outcome PhoneWatch::Arrival() {
     platform::DebugLine(kArrivalLine);
     if (!Wait(kArrivalSettleMs)) return Outcome::Stopped;
-    RefreshMapping();
-    if (mapping_.Records().empty()) return WaitThen(kCycleMs, Outcome::NextCycle);
+    // A failed read counts as an empty mapping: the phone is looked for again.
+    if (!RefreshMapping() || mapping_.Records().empty()) return WaitThen(kCycleMs, Outcome::NextCycle);
 
     // A ninth phone, a port without a number or a mapping of known ports
     // only: nothing to accept; the next cycle looks again.
@@ -74,7 +81,8 @@ PhoneWatch::Outcome PhoneWatch::Arrival() {
 
 PhoneWatch::Outcome PhoneWatch::Departure() {
     platform::DebugLine(kDepartureLine);
-    RefreshMapping();
+    // Without a mapping every phone would look absent: give the cycle up.
+    if (!RefreshMapping()) return Outcome::Settle;
     std::optional<DepartedPhone> departed = registry_.TakeDepartedPhone();
     if (!departed) return Outcome::Settle;
     // Closes the port and releases the instance, unless a product still

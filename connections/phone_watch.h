@@ -39,7 +39,8 @@ private:
     Outcome Departure();
 
     int CountPhoneDevices(DetectHolder& detect, int known);
-    void RefreshMapping();
+    // False, with the mapping left empty, when the port mapping could not be read.
+    bool RefreshMapping();
     const DeviceInfo* FirstMappedPort() const;
     std::shared_ptr<OpenAdapter> OpenPhoneAdapter(int port, const std::string& connectionId);
     // True when the time has passed, false when told to stop.

@@ -21,7 +21,8 @@ constexpr wchar_t kPathSeparator = L'/';
 #endif
 
 // Folder of the binary this code is linked into (the module, or a test
-// program that links the core statically), ending with a separator.
+// program that links the core statically), ending with a separator; empty
+// when the system cannot give it (a path too long, a failed lookup).
 // SetModuleFolder overrides it; an empty text removes the override.
 std::wstring ModuleFolder();
 void SetModuleFolder(const std::wstring& folder);
@@ -43,7 +44,8 @@ void ClearCommonAppDataFolderOverride();
 std::wstring CurrentDirectory();
 bool SetCurrentDirectory(const std::wstring& folder);
 
-// `folder` with a separator appended when it lacks one.
+// `folder` with a separator appended when it lacks one; an empty folder stays
+// empty (it never becomes the root).
 std::wstring WithTrailingSeparator(const std::wstring& folder);
 
 struct DirectoryEntry {
@@ -92,18 +94,30 @@ public:
     static File OpenUtf8(const std::string& path, FileMode mode);
 
     bool IsOpen() const { return handle_ != nullptr; }
-    // Bytes read; 0 at end of file or on error.
+    // Bytes read; 0 at the end of the file or after a read error, which
+    // ReadFailed then tells apart.
     std::size_t Read(void* buffer, std::size_t size);
+    bool ReadFailed() const { return readFailed_; }
+    // The rest of the file into `bytes`; false when the file is not open or a
+    // read failed.
+    bool ReadAll(std::vector<char>& bytes);
     // Whether every byte reached the file.
     bool Write(const void* data, std::size_t size);
-    void Close();
+    // False when the file could not be closed cleanly (buffered bytes may be
+    // lost); a file never opened closes fine.
+    bool Close();
 
 private:
-    void* handle_ = nullptr;  // the C runtime's FILE
+    bool WriteAll(const void* data, std::size_t size);
+
+    void* handle_ = nullptr;  // the file call table's handle
     FileMode mode_ = FileMode::Read;
+    bool readFailed_ = false;
 };
 
+// False when the file cannot be opened or read.
 bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes);
+// False unless every byte was written and the file closed cleanly.
 bool WriteWholeFile(const std::wstring& path, const void* data, std::size_t size, FileMode mode = FileMode::Write);
 bool RemoveFile(const std::wstring& path);
 

@@ -30,20 +30,22 @@ TextCall CallOf(PhoneText which) {
 
 }  // namespace
 
+template <class F>
+int PhoneLink::Call(F&& call) const {
+    if (!lease_) return kCallFailed;
+    return Guarded(kCallFailed, [&] { return lease_.Call(call); });
+}
+
 PhoneTextRead PhoneLink::Read(PhoneText which) const {
     TextCall call = CallOf(which);
     std::vector<char> buffer(static_cast<std::size_t>(call.bufferSize), '\0');
-    DataAdapter* adapter = lease_.Get();
-    int result = adapter ? Guarded(kCallFailed, [&] { return (adapter->*call.read)(buffer.data(), call.bufferSize); })
-                         : kCallFailed;
+    int result = Call([&](DataAdapter& adapter) { return (adapter.*call.read)(buffer.data(), call.bufferSize); });
     return {result == 0, platform::AnsiBufferToWide(buffer.data(), buffer.size())};
 }
 
 int PhoneLink::SelfTestResult(int index) const {
-    DataAdapter* adapter = lease_.Get();
-    if (!adapter) return kCallFailed;
     int outcome = 0;  // not used: the result alone says whether the test passed
-    return Guarded(kCallFailed, [&] { return adapter->GetSelfTestResult(index, &outcome); });
+    return Call([&](DataAdapter& adapter) { return adapter.GetSelfTestResult(index, &outcome); });
 }
 
 }  // namespace rvx

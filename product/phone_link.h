@@ -1,8 +1,8 @@
 #pragma once
 // A product's way to its phone: the connection's data adapter, held through
 // a lease so the phone leaving meanwhile never leaves the product with a
-// released adapter (its calls then simply fail). Whatever the companion
-// raises counts as a failed call.
+// released adapter (its calls then simply fail). Each call holds the
+// adapter's own lock; whatever the companion raises counts as a failure.
 #include <string>
 
 #include "connections/open_adapter.h"
@@ -29,6 +29,11 @@ public:
     const std::wstring& DeviceName() const { return lease_.deviceName; }
 
 private:
+    // One companion call under the adapter's own lock (calls into one link
+    // never interleave); what it raises, or no adapter, counts as failed.
+    template <class F>
+    int Call(F&& call) const;
+
     AdapterLease lease_;
 };
 

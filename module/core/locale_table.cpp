@@ -17,7 +17,7 @@ bool IsPlainName(const std::wstring& name) {
 
 bool LoadLocaleFile(ConfigFile& table, const std::wstring& folder, const std::wstring& name) {
     try {
-        if (!IsPlainName(name)) return false;
+        if (folder.empty() || !IsPlainName(name)) return false;
         std::string path = platform::WideToUtf8(folder + kLocaleFilePrefix + name);
         ConfigFile loaded(path, L"=", L"#", kLocaleEndMarker);
         table = std::move(loaded);

@@ -20,6 +20,12 @@ std::mutex& InstanceLock() {
 
 std::atomic<ModuleRuntime*> instance{nullptr};
 
+constexpr std::uint32_t kListenerStopBoundRealMs = 15000;
+std::atomic<std::uint32_t> listenerStopBoundRealMs{kListenerStopBoundRealMs};
+
+constexpr wchar_t kListenerAbandonedLine[] =
+    L"[ServiceModule00006]The connection listener did not end in time; the module's objects are left in place";
+
 }  // namespace
 
 // Creation order: the connection registries (the connection table first),
@@ -35,7 +41,6 @@ ModuleRuntime::ModuleRuntime() : connections_(std::make_unique<ConnectionRegistr
 }
 
 ModuleRuntime::~ModuleRuntime() {
-    StopListener(false);
     factory_->UseOfferSettings(nullptr);
     queue_.reset();
     factory_.reset();
@@ -57,22 +62,35 @@ void ModuleRuntime::Destroy(bool processExit) {
     std::lock_guard<std::mutex> guard(InstanceLock());
     ModuleRuntime* runtime = instance.exchange(nullptr);
     if (!runtime) return;
-    runtime->StopListener(processExit);
-    if (!processExit) runtime->Connections().CloseAllAdapters();
+    if (!runtime->StopListener(processExit)) {
+        // The thread still runs and reaches the registries, the companions
+        // and this runtime: none of it may be freed.
+        platform::DebugLine(kListenerAbandonedLine);
+        return;
+    }
     delete runtime;
 }
 
-void ModuleRuntime::StopListener(bool processExit) {
+void ModuleRuntime::SetListenerStopBound(std::uint32_t realMs) {
+    listenerStopBoundRealMs = realMs ? realMs : kListenerStopBoundRealMs;
+}
+
+bool ModuleRuntime::StopListener(bool processExit) {
     std::unique_ptr<CPhoneConnectedListener> listener;
     {
         std::lock_guard<std::mutex> guard(state_.listenerLock);
         listener = std::move(state_.listener);
     }
-    if (!listener) return;
-    if (processExit)
-        listener->StopForProcessExit();
-    else
-        listener->Stop();
+    if (!listener) return true;
+    if (processExit) {
+        listener->StopForProcessExit();  // the thread is already gone
+        return true;
+    }
+    if (listener->Stop(listenerStopBoundRealMs.load())) return true;
+    // The given-up thread's object stays with the runtime that is kept.
+    std::lock_guard<std::mutex> guard(state_.listenerLock);
+    state_.listener = std::move(listener);
+    return false;
 }
 
 IConnectionAlert* ModuleRuntime::SetConnectionAlert(IConnectionAlert* sink) {

@@ -3,6 +3,7 @@
 // and destroyed in the reverse order when it is unloaded, the connection
 // listener stopped first. A core linked statically (tests) makes it on
 // first use.
+#include <cstdint>
 #include <memory>
 
 #include "module/core/live_objects.h"
@@ -21,7 +22,11 @@ public:
     static ModuleRuntime& Instance();
     static void Create();
     // processExit: the process is ending and the listener thread is gone.
+    // When the listener has to be given up, nothing is freed.
     static void Destroy(bool processExit);
+    // How long (real time) an unload waits for the listener; 0: the default
+    // 15 s. Tests shorten it.
+    static void SetListenerStopBound(std::uint32_t realMs);
 
     ConnectionRegistry& Connections() { return *connections_; }
     ModuleState& State() { return state_; }
@@ -42,7 +47,8 @@ public:
 private:
     ModuleRuntime();
     ~ModuleRuntime();
-    void StopListener(bool processExit);
+    // False when the listener thread had to be given up.
+    bool StopListener(bool processExit);
 
     std::unique_ptr<ConnectionRegistry> connections_;
     ModuleState state_;

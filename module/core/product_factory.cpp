@@ -4,6 +4,7 @@
 
 #include "companions/data_adapter.h"
 #include "connections/connection_registry.h"
+#include "connections/guarded_call.h"
 #include "rvx/result_codes.h"
 #include "platform/platform.h"
 #include "product/sample_product.h"
@@ -13,7 +14,7 @@ namespace rvx {
 namespace {
 
 constexpr wchar_t kConnectionDevice[] = L"LC-201";
-constexpr std::size_t kPictureBlockSize = 1024;
+constexpr int kCompanionCallFailed = -1;
 
 struct ModelPicture {
     const wchar_t* modelName;
@@ -49,15 +50,17 @@ ProductFactory::ProductFactory(ConnectionRegistry& connections, std::wstring mod
 std::wstring ProductFactory::ReadModelName(const std::wstring& connectionId) const {
     Debug(L"[ServiceModule00006]GetModelName Start!");
     if (!connections_.HasAdapters()) return {};
-    char name[kModelNameBufferSize] = {};
-    int result = 0;
-    bool found = connections_.WithAdapter(platform::WideToAnsi(connectionId), [&](DataAdapter& adapter, const std::wstring&) {
-        result = adapter.GetModelName(name, kModelNameBufferSize);
-    });
-    if (!found) {
+    // The lease keeps the adapter alive without the registry lock, so a slow
+    // phone holds up no other phone.
+    AdapterLease lease = connections_.AcquireAdapter(platform::WideToAnsi(connectionId));
+    if (!lease) {
         Debug(L"[ServiceModule00006]Unknown Port ID!");
         return {};
     }
+    char name[kModelNameBufferSize] = {};
+    int result = Guarded(kCompanionCallFailed, [&] {
+        return lease.Call([&](DataAdapter& adapter) { return adapter.GetModelName(name, kModelNameBufferSize); });
+    });
     if (result != 0) {
         Debug(L"[ServiceModule00006]Get Model Name Fail");
         return {};
@@ -145,11 +148,8 @@ int ProductFactory::ListModels(IModelList* models, IString* errorText) const {
 bool ProductFactory::ReadModelImage(const std::wstring& modelName, std::vector<char>& picture) const {
     picture.clear();
     const wchar_t* fileName = PictureFileOf(modelName);
-    if (fileName == nullptr) return false;
-    platform::File file = platform::File::Open(moduleFolder_ + fileName, platform::FileMode::Read);
-    if (!file.IsOpen()) return false;
-    char block[kPictureBlockSize];
-    for (std::size_t got; (got = file.Read(block, sizeof block)) > 0;) picture.insert(picture.end(), block, block + got);
+    if (fileName == nullptr || moduleFolder_.empty()) return false;
+    if (!platform::ReadWholeFile(moduleFolder_ + fileName, picture)) picture.clear();
     return !picture.empty();
 }
 

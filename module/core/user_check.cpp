@@ -15,7 +15,8 @@ bool PasswordAccepted(const ModuleSettings& settings, const std::wstring& passwo
 
 int CheckUser(const ModuleSettings& settings, const wchar_t* userName, const wchar_t* password) {
     if (userName == nullptr || password == nullptr) return kResultUserRefused;
-    if (userName != settings.acceptedUserName) return kResultUserRefused;
+    // An empty name passes like the accepted one; the password still decides.
+    if (*userName != L'\0' && userName != settings.acceptedUserName) return kResultUserRefused;
     if (!PasswordAccepted(settings, password)) return kResultUserRefused;
     return kResultSuccess;
 }

@@ -39,6 +39,7 @@ bool ReadNumber(const ConfigFile& file, const wchar_t* key, Number& value, doubl
 
 ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
     ModuleSettings settings;
+    if (folder.empty()) return settings;  // no module folder: nothing to read, defaults hold
     try {
         ConfigFile file(platform::WideToUtf8(platform::WithTrailingSeparator(folder) + kFileName));
         std::wstring text;

@@ -1,23 +1,29 @@
-// File over the C runtime's FILE, opened in binary mode on every system;
-// the text-mode line-feed translation is done here so both behave alike.
-#include <cstdio>
+// File over the file call table, opened in binary mode on every system; the
+// text-mode line-feed translation is done here so both behave alike.
 #include <utility>
 
-#include "platform/common/native_file.h"
+#include "platform/file_calls.h"
 #include "platform/platform.h"
 
 namespace rvx::platform {
+namespace {
+
+constexpr std::size_t kReadChunkBytes = 4096;
+constexpr char kCarriageReturnLineFeed[] = "\r\n";
+
+}  // namespace
 
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), mode_(other.mode_) {}
+    : handle_(std::exchange(other.handle_, nullptr)), mode_(other.mode_), readFailed_(other.readFailed_) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         handle_ = std::exchange(other.handle_, nullptr);
         mode_ = other.mode_;
+        readFailed_ = other.readFailed_;
     }
     return *this;
 }
@@ -25,36 +31,51 @@ File& File::operator=(File&& other) noexcept {
 File File::Open(const std::wstring& path, FileMode mode) {
     File file;
     file.mode_ = mode;
-    file.handle_ = OpenNativeFile(path, mode == FileMode::Read ? "rb" : "wb");
+    file.handle_ = CurrentFileCalls().open(path, mode == FileMode::Read ? "rb" : "wb");
     return file;
 }
 
 File File::OpenUtf8(const std::string& path, FileMode mode) { return Open(Utf8ToWide(path), mode); }
 
 std::size_t File::Read(void* buffer, std::size_t size) {
-    if (!handle_ || mode_ != FileMode::Read || size == 0) return 0;
-    return std::fread(buffer, 1, size, static_cast<std::FILE*>(handle_));
+    if (!handle_ || mode_ != FileMode::Read || size == 0 || readFailed_) return 0;
+    const FileCalls& calls = CurrentFileCalls();
+    std::size_t got = calls.read(handle_, buffer, size);
+    if (got < size && calls.readFailed(handle_)) readFailed_ = true;
+    return got;
+}
+
+bool File::ReadAll(std::vector<char>& bytes) {
+    bytes.clear();
+    char chunk[kReadChunkBytes];
+    while (std::size_t got = Read(chunk, sizeof chunk)) bytes.insert(bytes.end(), chunk, chunk + got);
+    return IsOpen() && !readFailed_;
+}
+
+bool File::WriteAll(const void* data, std::size_t size) {
+    return CurrentFileCalls().write(handle_, data, size) == size;
 }
 
 bool File::Write(const void* data, std::size_t size) {
     if (!handle_ || mode_ == FileMode::Read) return false;
     if (size == 0) return true;
     if (data == nullptr) return false;
-    auto* out = static_cast<std::FILE*>(handle_);
-    if (mode_ == FileMode::Write) return std::fwrite(data, 1, size, out) == size;
+    if (mode_ == FileMode::Write) return WriteAll(data, size);
     const char* bytes = static_cast<const char*>(data);
     std::size_t start = 0;
     for (std::size_t i = 0; i < size; ++i) {
         if (bytes[i] != '\n') continue;
-        if (std::fwrite(bytes + start, 1, i - start, out) != i - start || std::fwrite("\r\n", 1, 2, out) != 2)
-            return false;
+        if (!WriteAll(bytes + start, i - start) || !WriteAll(kCarriageReturnLineFeed, 2)) return false;
         start = i + 1;
     }
-    return std::fwrite(bytes + start, 1, size - start, out) == size - start;
+    return WriteAll(bytes + start, size - start);
 }
 
-void File::Close() {
-    if (handle_) std::fclose(static_cast<std::FILE*>(std::exchange(handle_, nullptr)));
+bool File::Close() {
+    if (!handle_) return true;
+    return CurrentFileCalls().close(std::exchange(handle_, nullptr));
 }
+
+bool RemoveFile(const std::wstring& path) { return CurrentFileCalls().remove(path); }
 
 }  // namespace rvx::platform

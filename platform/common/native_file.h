@@ -1,7 +1,9 @@
 #pragma once
-// Backend hook: the C runtime's FILE for a wide path, or null.
+// Backend hooks behind the file call table: the C runtime's FILE for a wide
+// path (null for a folder or on failure), and the system's delete.
 #include <string>
 
 namespace rvx::platform {
 void* OpenNativeFile(const std::wstring& path, const char* mode);
+bool RemoveNativeFile(const std::wstring& path);
 }

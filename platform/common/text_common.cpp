@@ -105,7 +105,8 @@ std::wstring AnsiBufferToWide(const char* buffer, std::size_t size) {
 }
 
 std::wstring WithTrailingSeparator(const std::wstring& folder) {
-    if (!folder.empty() && (folder.back() == kPathSeparator || folder.back() == L'/')) return folder;
+    if (folder.empty()) return folder;  // never the root
+    if (folder.back() == kPathSeparator || folder.back() == L'/') return folder;
     return folder + kPathSeparator;
 }
 

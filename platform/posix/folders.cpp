@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/common/module_folder.h"
+#include "platform/common/native_file.h"
 #include "platform/common/wildcard.h"
 #include "platform/platform.h"
 
@@ -108,6 +109,6 @@ void* OpenNativeFile(const std::wstring& path, const char* mode) {
     return file;
 }
 
-bool RemoveFile(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }
+bool RemoveNativeFile(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }
 
 }  // namespace rvx::platform

@@ -117,6 +117,6 @@ void* OpenNativeFile(const std::wstring& path, const char* mode) {
     return _wfopen(path.c_str(), wideMode.c_str());
 }
 
-bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+bool RemoveNativeFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
 }  // namespace rvx::platform

@@ -150,14 +150,15 @@ TEST_F(ListenerTest, HostThreadsReadWhilePhonesComeAndGo) {
 namespace rvx::behaviour {
 namespace {
 
-TEST_F(ListenerTest, UnloadStopsTheListenerAndClosesThePhonesLinks) {
+TEST_F(ListenerTest, UnloadStopsTheListenerAndLeavesThePhonesLinksOpen) {
     SetConnectionAlertInterface(&alerts);
     Arrive(1);
     Arrive(2);
     EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
     ModuleRuntime::Destroy(false);
-    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
-    EXPECT_EQ(phone_lab::CallCount("ClosePort"), 2);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
+    EXPECT_EQ(phone_lab::CallCount("ClosePort"), 0);
+    EXPECT_EQ(phone_lab::CallCount("ReleaseDataAdapter"), 0);
     int scans = phone_lab::CallCount("GetDeviceList");
     platform::SleepMs(3000);
     EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), scans);
@@ -202,6 +203,99 @@ TEST_F(ListenerTest, PhonesWithoutAServedModelGetNoProductButTheirNameIsReported
     EXPECT_EQ(object->GetPhoneStatus(L"c", L"USB 67", nullptr, nullptr, nullptr, nullptr), 302);
     EXPECT_GE(debug.Count(L"[ServiceModule00006]Unknown Port ID!"), 1u);
     DeleteManufacturerInterface(object);
+}
+
+}  // namespace
+}  // namespace rvx::behaviour
+
+namespace rvx::behaviour {
+namespace {
+
+// A companion call failing once while a second phone arrives or the second
+// of two leaves: the right phone moves, the other one is left alone, and no
+// port is handed out twice.
+class SecondPhoneFaultTest : public LabTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void ArriveTwo() {
+        SetConnectionAlertInterface(&alerts);
+        Arrive(1);
+        Arrive(2);
+    }
+    void ExpectOnlyPhoneOneConnected() {
+        ConnectionRegistry& registry = ModuleRuntime::Instance().Connections();
+        EXPECT_EQ(registry.KnownPhoneCount(), 1);
+        EXPECT_EQ(registry.AdapterIds(), std::vector<std::string>{"USB 65"});
+        EXPECT_EQ(phone_lab::Phone(1).Get("connection"), "USB 65");
+    }
+};
+
+TEST_P(SecondPhoneFaultTest, TheSecondPhoneArrivesOnItsOwnPort) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    phone_lab::InjectFault(GetParam(), 5, PHONE_LAB_ONCE);
+    phone_lab::Phone second = phone_lab::AddPhone(2, "C21-1(QH-103)");
+    second.Attach();
+    testhost::Alert alert = WaitForAlert(2);
+    WaitUntilRecorded(alert.id);
+    EXPECT_EQ(alert.id, L"USB 66");
+    EXPECT_EQ(platform::WideToUtf8(alert.name), second.Get("port_name"));
+    EXPECT_EQ(second.Get("connection"), "USB 66");
+    EXPECT_EQ(phone_lab::Phone(1).Get("connection"), "USB 65");
+    EXPECT_EQ(ModuleRuntime::Instance().Connections().KnownPhoneCount(), 2);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
+    EXPECT_EQ(alerts.Alerts().Count(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachArrivalCall, SecondPhoneFaultTest,
+                         ::testing::Values("GetDeviceList", "GetMapingList", "CreateDataAdapter", "OpenPort"));
+
+class DepartureFaultTest : public SecondPhoneFaultTest {};
+
+TEST_P(DepartureFaultTest, OnlyThePhoneThatLeftIsDropped) {
+    ArriveTwo();
+    phone_lab::InjectFault(GetParam(), 5, PHONE_LAB_ONCE);
+    phone_lab::Phone(2).Detach();
+    testhost::Alert gone = WaitForAlert(3);
+    EXPECT_EQ(gone.id, L"USB 66");
+    EXPECT_EQ(gone.state, 0);
+    ASSERT_TRUE(WaitUntil([] { return ModuleRuntime::Instance().Connections().KnownPhoneCount() == 1; }));
+    ExpectOnlyPhoneOneConnected();
+    EXPECT_EQ(alerts.Alerts().Count(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDepartureCall, DepartureFaultTest, ::testing::Values("GetDeviceList", "GetMapingList"));
+
+// A host alert that blocks until released: the listener's thread then
+// outlasts the unload's wait and has to be given up.
+class BlockingAlert final : public IConnectionAlert {
+public:
+    void OnConnectionChanged(const wchar_t*, IDeviceConnection*) override {
+        entered.Set();
+        release.Wait();
+    }
+    platform::Signal entered, release;
+};
+
+TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
+    ModuleRuntime::SetListenerStopBound(200);
+    BlockingAlert blocking;
+    SetConnectionAlertInterface(&blocking);
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+    ASSERT_TRUE(blocking.entered.WaitFor(kListenerBound));
+
+    ConnectionRegistry& kept = ModuleRuntime::Instance().Connections();
+    platform::DebugCapture debug;
+    ModuleRuntime::Destroy(false);
+    ModuleRuntime::SetListenerStopBound(0);
+    EXPECT_EQ(debug.Count(L"[ServiceModule00006]The connection listener did not end in time; the module's objects "
+                          L"are left in place"),
+              1u);
+
+    // The thread goes on with the arrival in the registry it started with,
+    // then sees the stop and releases its scan as its last companion call.
+    blocking.release.Set();
+    EXPECT_TRUE(WaitUntil([&] { return kept.KnownPhoneCount() == 1; }));
+    EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("ReleasePhoneDetect") == 1; }));
 }
 
 }  // namespace

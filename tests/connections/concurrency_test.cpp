@@ -65,14 +65,11 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
             if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.added.size() != kConnectionCount)
                 ++badResults;
             const std::string& id = NarrowConnectionIds()[slot(random)];
-            registry.WithAdapter(id, [](DataAdapter& a, const std::wstring&) {
-                char model[kModelNameBufferSize] = {};
-                a.GetModelName(model, kModelNameBufferSize);
-            });
             if (AdapterLease lease = registry.AcquireAdapter(id)) {
                 char model[kModelNameBufferSize] = {};
+                lease.Call([&](DataAdapter& a) { return a.GetModelName(model, kModelNameBufferSize); });
                 platform::SleepMs(500);  // a product working while its phone may leave
-                lease.Get()->GetModelName(model, kModelNameBufferSize);
+                lease.Call([&](DataAdapter& a) { return a.GetModelName(model, kModelNameBufferSize); });
             }
             registry.GetDeviceName(ConnectionIds()[slot(random)]);
         }

@@ -122,20 +122,16 @@ protected:
     std::unique_ptr<ConnectionRegistry> registry = std::make_unique<ConnectionRegistry>();
 };
 
-TEST_F(AdapterRegistryTest, WithAdapterRunsOnlyForARegisteredConnection) {
+TEST_F(AdapterRegistryTest, ALeaseIsGivenOnlyForARegisteredConnection) {
     Accept("USB 65");
-    bool called = false;
-    EXPECT_FALSE(registry->WithAdapter("USB 66", [&](DataAdapter&, const std::wstring&) { called = true; }));
-    EXPECT_FALSE(called);
+    EXPECT_FALSE(registry->AcquireAdapter("USB 66"));
 
+    AdapterLease lease = registry->AcquireAdapter("USB 65");
+    ASSERT_TRUE(lease);
     std::string model(100, '\0');
-    std::wstring device;
-    EXPECT_TRUE(registry->WithAdapter("USB 65", [&](DataAdapter& a, const std::wstring& deviceName) {
-        a.GetModelName(&model[0], static_cast<int>(model.size()));
-        device = deviceName;
-    }));
+    EXPECT_EQ(lease.Call([&](DataAdapter& a) { return a.GetModelName(&model[0], static_cast<int>(model.size())); }), 0);
     EXPECT_STREQ(model.c_str(), "Orvel M10");
-    EXPECT_EQ(device, L"Orvel M10i");
+    EXPECT_EQ(lease.deviceName, L"Orvel M10i");
 }
 
 TEST_F(AdapterRegistryTest, DepartureClosesThenReleasesWhenNobodyHoldsTheAdapter) {

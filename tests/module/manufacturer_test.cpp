@@ -41,7 +41,7 @@ struct UserCase {
 TEST_F(ManufacturerTest, CheckUserWithTheDefaultSettings) {
     const UserCase cases[] = {
         {L"VaruvAzi", L"", 0},      {L"varuvazi", L"", 1100}, {L"VARUVAZI", L"", 1100},
-        {L"VaruvAzi", L"x", 1100},  {L"", L"", 1100},         {L"VaruvAzi ", L"", 1100},
+        {L"VaruvAzi", L"x", 1100},  {L"", L"", 0},             {L"VaruvAzi ", L"", 1100},
         {nullptr, L"", 1100},       {L"VaruvAzi", nullptr, 1100},
     };
     CPelmManufacturer& object = Make();
@@ -62,9 +62,13 @@ TEST_F(ManufacturerTest, CheckUserWithAConfiguredUserAndPasswordHash) {
     EXPECT_EQ(object.CheckUser(L"Tech", L"secret"), 1100);
     EXPECT_EQ(object.CheckUser(L"Tech", L""), 1100);
     EXPECT_EQ(object.CheckUser(L"VaruvAzi", L"s\u00e9cret"), 1100);
+    // An empty name passes the name step; the password is still checked.
+    EXPECT_EQ(object.CheckUser(L"", L"s\u00e9cret"), 0);
+    EXPECT_EQ(object.CheckUser(L"", L""), 1100);
+    EXPECT_EQ(object.CheckUser(L"", L"secret"), 1100);
 }
 
-TEST_F(ManufacturerTest, AnEmptyUserNamePassesOnlyWhenTheAcceptedNameIsEmpty) {
+TEST_F(ManufacturerTest, AnEmptyAcceptedNameAcceptsOnlyTheEmptyName) {
     ScratchFolder folder(L"emptyuser");
     folder.Write(L"service_module.cfg", "accepted_user_name =\n");
     UseModuleFolder(folder.Path());

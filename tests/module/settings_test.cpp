@@ -1,7 +1,12 @@
 // The module's own settings file and the password hash it stores.
 #include "module/shared/module_settings.h"
 #include "module/shared/password_hash.h"
+#include "module/core/locale_table.h"
+#include "module/core/product_factory.h"
+#include "connections/connection_registry.h"
+#include "formats/config_file.h"
 #include "tests/module/module_fixture.h"
+#include "tests/support/file_call_faults.h"
 
 namespace rvx::moduletest {
 namespace {
@@ -36,6 +41,23 @@ TEST(ModuleSettings, ReadsEveryKeyAndIgnoresValuesOutOfRange) {
     EXPECT_EQ(settings.flashWaitSeconds, 600u);
     EXPECT_FALSE(settings.clockFactor);
     EXPECT_FALSE(settings.debugToStderr);
+}
+
+// When the module's own path cannot be had, its folder is empty: nothing is
+// looked up at the root or anywhere else, and the defaults hold.
+TEST(ModuleSettings, NoModuleFolderReadsNothing) {
+    platform::test::FileCallFaults files;
+    ModuleSettings settings = ModuleSettings::Load(L"");
+    EXPECT_EQ(settings.acceptedUserName, L"VaruvAzi");
+    EXPECT_EQ(settings.flashWaitSeconds, 600u);
+
+    ConfigFile locale;
+    EXPECT_FALSE(LoadDefaultLocale(locale, L""));
+    ConnectionRegistry registry;
+    ProductFactory factory(registry, L"");
+    std::vector<char> picture;
+    EXPECT_FALSE(factory.ReadModelImage(L"Orvel M10(QH-101)", picture));
+    EXPECT_EQ(files.OpenedPaths(), std::vector<std::wstring>{});
 }
 
 TEST(PasswordHash, RoundTripsAndMatchesOnlyItsPassword) {

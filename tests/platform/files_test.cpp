@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/file_call_faults.h"
 #include "tests/support/scratch_folder.h"
 
 namespace rvx::platform {
@@ -155,6 +156,53 @@ TEST_F(FilesTest, MovingAFileMovesItsHandle) {
     EXPECT_FALSE(third.IsOpen());
     third.Close();  // twice is harmless
     EXPECT_EQ(ReadBytes(path), "kept");
+}
+
+// Each file system call failing in turn: the whole-file helpers say so, and
+// a read error is never taken for the end of the file.
+TEST_F(FilesTest, EveryFailingFileCallIsReported) {
+    using Call = test::FileCallFaults::Call;
+    std::wstring path = scratch_ / L"faults.bin";
+    ASSERT_TRUE(WriteBytes(path, std::string(5000, 'x')));
+    for (Call call : {Call::Open, Call::Read, Call::Write, Call::Close}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        test::FileCallFaults faults;
+        faults.Fail(call);
+        std::vector<char> read;
+        bool readable = call != Call::Open && call != Call::Read;
+        EXPECT_EQ(ReadWholeFile(path, read), readable);
+        bool writable = call == Call::Read;
+        EXPECT_EQ(WriteWholeFile(scratch_ / L"written.bin", "data", 4), writable);
+        EXPECT_EQ(WriteWholeFile(scratch_ / L"written.txt", "a\nb", 3, FileMode::WriteText), writable);
+    }
+}
+
+TEST_F(FilesTest, AReadErrorIsToldFromTheEnd) {
+    std::wstring path = scratch_ / L"short.bin";
+    ASSERT_TRUE(WriteBytes(path, "abc"));
+    char buffer[8];
+    File file = File::Open(path, FileMode::Read);
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 3u);
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+    EXPECT_FALSE(file.ReadFailed());
+    EXPECT_TRUE(file.Close());
+
+    test::FileCallFaults faults;
+    faults.Fail(test::FileCallFaults::Call::Read);
+    File failing = File::Open(path, FileMode::Read);
+    EXPECT_EQ(failing.Read(buffer, sizeof buffer), 0u);
+    EXPECT_TRUE(failing.ReadFailed());
+}
+
+TEST_F(FilesTest, AFailedCloseFailsTheWrite) {
+    test::FileCallFaults faults;
+    faults.Fail(test::FileCallFaults::Call::Close);
+    File file = File::Open(scratch_ / L"closing.bin", FileMode::Write);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.Write("x", 1));
+    EXPECT_FALSE(file.Close());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(file.Close());  // nothing left to close
 }
 
 }  // namespace

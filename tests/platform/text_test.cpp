@@ -128,7 +128,7 @@ TEST(WithTrailingSeparator, AddsOneOnlyWhenMissing) {
     EXPECT_EQ(WithTrailingSeparator(L"dir"), L"dir" + sep);
     EXPECT_EQ(WithTrailingSeparator(L"dir" + sep), L"dir" + sep);
     EXPECT_EQ(WithTrailingSeparator(L"dir/"), L"dir/");
-    EXPECT_EQ(WithTrailingSeparator(L""), sep);
+    EXPECT_EQ(WithTrailingSeparator(L""), L"");  // never the root
 }
 
 }  // namespace

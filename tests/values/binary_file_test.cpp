@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/file_call_faults.h"
 #include "values/binary_file.h"
 #include "values/strings.h"
 
@@ -188,6 +189,30 @@ TEST_F(BinaryFileTest, HostBinaryWithSizeButNoDataDoesNotCrash) {
     std::wstring path = PathFor(L".txt");
     WriteBinaryToFile(&broken, path);
     EXPECT_EQ(Contents(path), "");
+}
+
+// The host sees no difference, but the module's caller learns of every
+// failure, and a failed read never hands the host part of a file.
+TEST_F(BinaryFileTest, FailingFileCallsAreToldToTheCaller) {
+    using Call = pf::test::FileCallFaults::Call;
+    std::wstring readable = FileWith(Pattern(3000));
+    CBinary source;
+    source.SetData("a\nb", 3);
+    EXPECT_TRUE(ReadFileToBinary(&source, readable));
+    source.SetData("a\nb", 3);
+    EXPECT_TRUE(WriteBinaryToFile(&source, PathFor(L"_ok.txt")));
+    for (Call call : {Call::Open, Call::Read, Call::Write, Call::Close}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        pf::test::FileCallFaults faults;
+        faults.Fail(call);
+        RecordingBinary target;
+        bool readSucceeds = call == Call::Write || call == Call::Close;
+        EXPECT_EQ(ReadFileToBinary(&target, readable), readSucceeds);
+        EXPECT_EQ(target.setDataCalls, readSucceeds ? 1 : 0);
+        EXPECT_EQ(WriteBinaryToFile(&source, PathFor(L"_fault.txt")), call == Call::Read);
+    }
+    EXPECT_FALSE(ReadFileToBinary(nullptr, readable));
+    EXPECT_FALSE(WriteBinaryToFile(nullptr, PathFor(L"_null.txt")));
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// The factory reads a phone's model through its adapter lease: a slow phone
+// holds up nobody else, and calls into one phone never interleave.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "connections/companion_calls.h"
+#include "connections/connection_registry.h"
+#include "host/test_host/test_host.h"
+#include "module/core/product_factory.h"
+#include "platform/platform.h"
+#include "product/product.h"
+
+namespace rvx {
+namespace {
+
+// A phone whose model read can be held up, counted and made to throw.
+class ScriptedAdapter final : public DataAdapter {
+public:
+    explicit ScriptedAdapter(const char* model) : model_(model) {}
+
+    int GetModelName(char* buffer, int size) override {
+        int inside = ++inside_;
+        int expected = maxInside.load();
+        while (inside > expected && !maxInside.compare_exchange_weak(expected, inside)) {
+        }
+        entered.Set();
+        if (holdUp) release.Wait();
+        platform::SleepMs(holdEachMs);
+        --inside_;
+        if (throws) throw std::runtime_error("link fault");
+        std::strncpy(buffer, model_, static_cast<std::size_t>(size) - 1);
+        return 0;
+    }
+    int OpenPort(int, const char*) override { return 0; }
+    int ClosePort() override { return 0; }
+    int GetTypeDesignator(char*, int) override { return 0; }
+    int GetCPC(char*, int) override { return 0; }
+    int GetIMEINumber(char*, int) override { return 0; }
+    int GetHWID(char*, int) override { return 0; }
+    int GetSWVersion(char*, int) override { return 0; }
+    int GetPsnNumber(char*, int) override { return 0; }
+    int GetSelfTestResult(int, int*) override { return 0; }
+    int GetHardwareTest(int, int*) override { return 0; }
+    int RestartPhone() override { return 0; }
+    int GetLastErrorText(char*, int) override { return 0; }
+
+    bool holdUp = false;
+    bool throws = false;
+    std::uint32_t holdEachMs = 0;
+    std::atomic<int> maxInside{0};
+    platform::Signal entered, release;
+
+private:
+    const char* model_;
+    std::atomic<int> inside_{0};
+};
+
+// Adapters here belong to the test; releasing one only forgets it.
+class TestCompanions final : public CompanionCalls {
+public:
+    int CreateDataAdapter(DataAdapter**, int) override { return -1; }
+    int ReleaseDataAdapter(DataAdapter** adapter) override {
+        *adapter = nullptr;
+        return 0;
+    }
+    PhoneDetect* CreatePhoneDetect() override { return nullptr; }
+    void ReleasePhoneDetect(PhoneDetect*) override {}
+    int GetMapingList(DeviceInfoSink*) override { return -1; }
+};
+
+class ProductFactoryTest : public ::testing::Test {
+protected:
+    void Connect(const char* id, ScriptedAdapter& adapter) {
+        ConnectedPhone phone{id, std::string("Orvel USB (COM") + id[5] + ")", "device", 1};
+        ASSERT_TRUE(registry.AcceptPhone(phone, std::make_shared<OpenAdapter>(companions, &adapter), L"device"));
+    }
+
+    TestCompanions companions;
+    ConnectionRegistry registry;
+    ProductFactory factory{registry, L""};
+    ScriptedAdapter slow{"Orvel M10(QH-101)"};
+    ScriptedAdapter quick{"C21-1(QH-103)"};
+};
+
+constexpr auto kOthersBound = std::chrono::seconds(10);
+
+TEST_F(ProductFactoryTest, ASlowPhoneHoldsUpNoOtherPhone) {
+    Connect("USB 65", slow);
+    Connect("USB 66", quick);
+    slow.holdUp = true;
+    auto held = std::async(std::launch::async, [&] { return factory.ReadModelName(L"USB 65"); });
+    ASSERT_TRUE(slow.entered.WaitFor(60000));
+
+    auto others = std::async(std::launch::async, [&] {
+        testhost::ConnectionListRecorder list;
+        int listed = registry.GetConnections(&list, nullptr, nullptr);
+        return std::make_pair(listed, factory.ReadModelName(L"USB 66"));
+    });
+    bool finished = others.wait_for(kOthersBound) == std::future_status::ready;
+    slow.release.Set();
+    ASSERT_TRUE(finished) << "the other phone waited for the slow one";
+    auto [listed, model] = others.get();
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(model, L"C21-1(QH-103)");
+    EXPECT_EQ(held.get(), L"Orvel M10(QH-101)");
+}
+
+TEST_F(ProductFactoryTest, CallsIntoOnePhoneNeverInterleave) {
+    Connect("USB 65", slow);
+    slow.holdEachMs = 20;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            for (int n = 0; n < 5; ++n) EXPECT_EQ(factory.ReadModelName(L"USB 65"), L"Orvel M10(QH-101)");
+        });
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(slow.maxInside.load(), 1);
+}
+
+TEST_F(ProductFactoryTest, AThrowingModelReadIsAFailedRead) {
+    Connect("USB 65", slow);
+    slow.throws = true;
+    platform::DebugCapture debug;
+    EXPECT_EQ(factory.ReadModelName(L"USB 65"), L"");
+    EXPECT_TRUE(debug.Contains(L"[ServiceModule00006]Get Model Name Fail"));
+    EXPECT_EQ(factory.MakeProduct(L"USB 65", nullptr, nullptr, L""), nullptr);
+}
+
+}  // namespace
+}  // namespace rvx
