@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "formats/xml/com_error.h"
+#include "formats/xml/com_scope.h"
 
 namespace rvx::xml {
 

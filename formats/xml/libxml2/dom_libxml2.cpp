@@ -78,6 +78,7 @@ using detail::ObjectRef;
 using detail::Tree;
 
 constexpr const char* kXmlTarget = "xml";
+constexpr HResult kDISP_E_TYPEMISMATCH = static_cast<HResult>(0x80020005u);
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
 
 ObjectRef MakeRef(Kind kind, std::shared_ptr<Tree> tree, xmlNodePtr node = nullptr) {
@@ -164,42 +165,79 @@ constexpr int kMaxTextDepth = 256;
 constexpr std::size_t kMaxTextVisits = 4'000'000;
 constexpr std::size_t kMaxTextBytes = std::size_t(64) << 20;
 
-void AppendText(xmlNodePtr node, std::string& out, int depth, std::size_t& visits) {
-    if (depth > kMaxTextDepth) throw ComError(kE_FAIL, L"entity references nested too deeply");
-    for (xmlNodePtr child = node->children; child; child = child->next) {
-        switch (child->type) {
-            case XML_TEXT_NODE:
-            case XML_CDATA_SECTION_NODE:
-                if (child->content) out += reinterpret_cast<const char*>(child->content);
-                break;
-            case XML_ELEMENT_NODE:
-                AppendText(child, out, depth + 1, visits);
-                break;
-            case XML_ENTITY_REF_NODE: {
-                xmlEntityPtr entity = reinterpret_cast<xmlEntityPtr>(child->children);
-                if (entity && entity->type == XML_ENTITY_DECL &&
-                    entity->etype == XML_INTERNAL_GENERAL_ENTITY)
-                    AppendText(reinterpret_cast<xmlNodePtr>(entity), out, depth + 1, visits);
-                break;
-            }
-            default:
-                break;
-        }
-        if (++visits > kMaxTextVisits || out.size() > kMaxTextBytes)
-            throw ComError(kE_FAIL, L"the text expands beyond the layer's bound");
+// Text content as the COM DOM's text gives it: every descendant text, entity
+// references expanded (their content lives in the tree once).
+struct TextWalk {
+    std::string out;
+    std::size_t visits = 0;
+    bool firstIsText = false;  // the first piece came from a text node (not CDATA)
+    bool lastIsText = false;
+    bool any = false;
+
+    void Add(const xmlChar* content, bool isText) {
+        if (!content || !*content) return;
+        if (!any) firstIsText = isText;
+        any = true;
+        lastIsText = isText;
+        out += reinterpret_cast<const char*>(content);
     }
+
+    void Walk(xmlNodePtr node, int depth) {
+        if (depth > kMaxTextDepth) throw ComError(kE_FAIL, L"entity references nested too deeply");
+        for (xmlNodePtr child = node->children; child; child = child->next) {
+            switch (child->type) {
+                case XML_TEXT_NODE:
+                    Add(child->content, true);
+                    break;
+                case XML_CDATA_SECTION_NODE:
+                    Add(child->content, false);
+                    break;
+                case XML_ELEMENT_NODE:
+                    Walk(child, depth + 1);
+                    break;
+                case XML_ENTITY_REF_NODE: {
+                    xmlEntityPtr entity = reinterpret_cast<xmlEntityPtr>(child->children);
+                    if (entity && entity->type == XML_ENTITY_DECL && entity->etype == XML_INTERNAL_GENERAL_ENTITY)
+                        Walk(reinterpret_cast<xmlNodePtr>(entity), depth + 1);
+                    break;
+                }
+                default:
+                    break;
+            }
+            if (++visits > kMaxTextVisits || out.size() > kMaxTextBytes)
+                throw ComError(kE_FAIL, L"the text expands beyond the layer's bound");
+        }
+    }
+};
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// An element's text: white space at either end of text nodes is not kept,
+// as the COM DOM does when it does not preserve white space.
+std::string ElementText(xmlNodePtr node) {
+    TextWalk walk;
+    walk.Walk(node, 0);
+    std::string& text = walk.out;
+    std::size_t begin = 0, end = text.size();
+    if (walk.firstIsText)
+        while (begin < end && IsXmlSpace(text[begin])) ++begin;
+    if (walk.lastIsText)
+        while (end > begin && IsXmlSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string RawText(xmlNodePtr node) {
+    TextWalk walk;
+    walk.Walk(node, 0);
+    return walk.out;
 }
 
 std::string TextOf(xmlNodePtr node) {
     switch (node->type) {
         case XML_ELEMENT_NODE:
+            return ElementText(node);
         case XML_ATTRIBUTE_NODE:
-        case XML_DOCUMENT_NODE: {
-            std::string text;
-            std::size_t visits = 0;
-            AppendText(node, text, 0, visits);
-            return text;
-        }
+            return RawText(node);
         default:
             return node->content ? reinterpret_cast<const char*>(node->content) : std::string();
     }
@@ -232,22 +270,26 @@ xmlNodePtr XmlInstruction(xmlDocPtr doc) {
     return nullptr;
 }
 
-// Whether the text opens with an XML declaration (after a byte-order mark).
-bool OpensWithDeclaration(const char* data, std::size_t size) {
+// The declaration's data as written ("version='1.0' encoding='...'"), when
+// the text opens with one (after a UTF-8 byte-order mark).
+bool DeclarationData(const char* data, std::size_t size, std::string& declaration) {
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         data += 3;
         size -= 3;
     }
-    return size >= 6 && std::memcmp(data, "<?xml", 5) == 0 &&
-           (data[5] == ' ' || data[5] == '\t' || data[5] == '\r' || data[5] == '\n');
+    if (size < 6 || std::memcmp(data, "<?xml", 5) != 0 || !IsXmlSpace(data[5])) return false;
+    std::string_view text(data, size);
+    std::size_t close = text.find("?>");
+    if (close == std::string_view::npos) return false;
+    std::size_t begin = 5, end = close;
+    while (begin < end && IsXmlSpace(text[begin])) ++begin;
+    while (end > begin && IsXmlSpace(text[end - 1])) --end;
+    declaration.assign(text.substr(begin, end - begin));
+    return true;
 }
 
 // The COM DOM keeps a loaded document's declaration as its first child.
-void KeepDeclaration(xmlDocPtr doc) {
-    std::string data = "version=\"" + std::string(doc->version ? reinterpret_cast<const char*>(doc->version) : "1.0") + "\"";
-    if (doc->encoding) data += " encoding=\"" + std::string(reinterpret_cast<const char*>(doc->encoding)) + "\"";
-    if (doc->standalone == 1) data += " standalone=\"yes\"";
-    if (doc->standalone == 0) data += " standalone=\"no\"";
+void KeepDeclaration(xmlDocPtr doc, const std::string& data) {
     xmlNodePtr instruction = xmlNewDocPI(doc, BAD_CAST kXmlTarget, Chars(data));
     if (!instruction) throw ComError(kE_OUTOFMEMORY);
     if (doc->children)
@@ -259,6 +301,7 @@ void KeepDeclaration(xmlDocPtr doc) {
 // Parses a whole document; null when it is not well-formed. No external
 // entity, no external DTD, no network; libxml2's expansion limits stay on.
 xmlDocPtr Parse(const char* data, std::size_t size, const char* encoding) {
+    // A text that does not fit libxml2's int sizes is refused like a malformed one.
     if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context) throw ComError(kE_OUTOFMEMORY);
@@ -268,29 +311,63 @@ xmlDocPtr Parse(const char* data, std::size_t size, const char* encoding) {
         doc = nullptr;
     }
     xmlFreeParserCtxt(context);
-    if (doc && OpensWithDeclaration(data, size)) KeepDeclaration(doc);
+    std::string declaration;
+    if (doc && DeclarationData(data, size, declaration)) KeepDeclaration(doc, declaration);
     return doc;
 }
 
-// Serialises `node` without libxml2's own declaration (the "xml" instruction
-// node writes it) into `encoding`; empty encoding means UTF-8.
-std::string Serialise(xmlNodePtr node, const char* encoding) {
+enum class Style {
+    File,  // as the file is saved: no indentation, a line feed after each top-level node
+    Text,  // as get_xml gives it: indented with tabs, CR LF line ends
+};
+
+struct IndentScope {
+    // libxml2 reads its (per-thread) indent string when a save context starts.
+    explicit IndentScope(const char* indent) : saved_(xmlTreeIndentString) { xmlTreeIndentString = indent; }
+    ~IndentScope() { xmlTreeIndentString = saved_; }
+    IndentScope(const IndentScope&) = delete;
+    IndentScope& operator=(const IndentScope&) = delete;
+
+private:
+    const char* saved_;
+};
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Serialises `node` in `encoding` without libxml2's own declaration: an "xml"
+// instruction node, where the document has one, writes it.
+std::string Serialise(xmlNodePtr node, const char* encoding, Style style) {
     xmlBufferPtr buffer = xmlBufferCreate();
     if (!buffer) throw ComError(kE_OUTOFMEMORY);
     std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> owned(buffer, xmlBufferFree);
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding, XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    int options = XML_SAVE_NO_DECL | XML_SAVE_AS_XML | (style == Style::Text ? XML_SAVE_FORMAT : 0);
+    xmlSaveCtxtPtr save = nullptr;
+    {
+        IndentScope indent("\t");
+        save = xmlSaveToBuffer(buffer, encoding, options);
+    }
     if (!save) throw ComError(kE_FAIL, L"the document's encoding is not supported");
     if (node->type == XML_DOCUMENT_NODE) {
         for (xmlNodePtr child = node->children; child; child = child->next) {
             xmlSaveTree(save, child);
             xmlSaveFlush(save);
-            xmlBufferCCat(buffer, "\r\n");
+            xmlBufferCCat(buffer, "\n");
         }
     } else {
         xmlSaveTree(save, node);
     }
     if (xmlSaveClose(save) < 0) throw ComError(kE_FAIL, L"the document could not be written");
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+    std::string bytes(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+    if (node->type == XML_ATTRIBUTE_NODE && !bytes.empty() && bytes.front() == ' ') bytes.erase(0, 1);
+    return style == Style::Text ? WithCrLf(bytes) : bytes;
 }
 
 void ReplaceTree(Object* document, xmlDocPtr parsed) {
@@ -407,7 +484,8 @@ void DomNode::put_text(const std::wstring& text) const {
 std::wstring DomNode::get_nodeTypedValue() const {
     Object* self = Target(ref_);
     xmlNodePtr node = NodeOf(self);
-    if (node->type == XML_DOCUMENT_NODE) throw ComError(kE_FAIL, L"a document has no typed value");
+    // The COM DOM gives a null variant, which does not turn into text.
+    if (node->type == XML_DOCUMENT_NODE) throw ComError(kDISP_E_TYPEMISMATCH);
     return platform::Utf8ToWide(TextOf(node));
 }
 
@@ -420,7 +498,7 @@ DomNamedNodeMap DomNode::get_attributes() const {
 
 std::wstring DomNode::get_xml() const {
     Object* self = Target(ref_);
-    return platform::Utf8ToWide(Serialise(NodeOf(self), "UTF-8"));
+    return platform::Utf8ToWide(Serialise(NodeOf(self), "UTF-8", Style::Text));
 }
 
 // ---- element, attribute -------------------------------------------------------
@@ -498,9 +576,9 @@ void DomDocument::save(const std::wstring& path) const {
     std::string encoding;
     if (xmlNodePtr instruction = XmlInstruction(doc))
         encoding = PseudoAttribute(instruction->content ? reinterpret_cast<const char*>(instruction->content) : "", "encoding");
-    std::string bytes = Serialise(reinterpret_cast<xmlNodePtr>(doc), encoding.empty() ? "UTF-8" : encoding.c_str());
+    std::string bytes = Serialise(reinterpret_cast<xmlNodePtr>(doc), encoding.empty() ? "UTF-8" : encoding.c_str(), Style::File);
     if (!platform::WriteWholeFile(path, bytes.data(), bytes.size()))
-        throw ComError(static_cast<HResult>(0x80070005u), L"the file could not be written");
+        throw ComError(kE_FAIL, L"the file could not be written");
 }
 
 DomElement DomDocument::get_documentElement() const {
