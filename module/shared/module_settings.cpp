@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "formats/config_file.h"
+#include "formats/vpl/package_folder.h"
 #include "platform/platform.h"
 
 namespace rvx {
@@ -13,6 +14,7 @@ constexpr wchar_t kPasswordHashKey[] = L"accepted_password_hash";
 constexpr wchar_t kFlashWaitKey[] = L"flash_wait_seconds";
 constexpr wchar_t kDebugToStderrKey[] = L"debug_to_stderr";
 constexpr wchar_t kClockFactorKey[] = L"test_clock_factor";
+constexpr wchar_t kPackageFolderKey[] = L"package_folder";
 
 void Warn(const std::wstring& what) { platform::DebugLine(L"[ServiceModule00006]service_module.cfg: " + what); }
 
@@ -35,6 +37,11 @@ bool ReadNumber(const ConfigFile& file, const wchar_t* key, Number& value, doubl
     return false;
 }
 
+bool IsAbsolute(const std::wstring& path) {
+    if (!path.empty() && (path[0] == L'/' || path[0] == L'\\')) return true;
+    return path.size() >= 2 && path[1] == L':';  // a drive letter
+}
+
 }  // namespace
 
 ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
@@ -54,6 +61,9 @@ ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
         if (ReadNumber(file, kDebugToStderrKey, debug, 0, 1)) settings.debugToStderr = debug != 0;
         double factor = 1;
         if (ReadNumber(file, kClockFactorKey, factor, 1, 1000)) settings.clockFactor = factor;
+        // A relative folder is taken from the module's own folder.
+        if (file.TryRead(kPackageFolderKey, text) && !text.empty())
+            settings.packageFolder = IsAbsolute(text) ? text : platform::WithTrailingSeparator(folder) + text;
     } catch (const ConfigFile::file_not_found&) {
         // No file: every default stands.
     } catch (...) {
@@ -65,6 +75,7 @@ ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
 void ModuleSettings::Apply() const {
     if (debugToStderr) platform::SetDebugToStderr(*debugToStderr);
     if (clockFactor) platform::SetClockFactor(*clockFactor);
+    if (packageFolder) SetConfiguredPackageFolder(*packageFolder);
 }
 
 }  // namespace rvx

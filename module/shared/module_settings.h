@@ -22,10 +22,13 @@ struct ModuleSettings {
     // Set only when the file names them, so a test's own clock stays in force.
     std::optional<bool> debugToStderr;
     std::optional<double> clockFactor;
+    // The firmware package folder; unset: the common application data one.
+    std::optional<std::wstring> packageFolder;
 
     // Reads `folder` + kFileName; defaults for whatever is missing.
     static ModuleSettings Load(const std::wstring& folder);
-    // Puts the settings that belong to the platform (debug sink, clock) in force.
+    // Puts the settings that belong to the platform (debug sink, clock) and the
+    // package folder in force.
     void Apply() const;
 };
 

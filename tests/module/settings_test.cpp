@@ -1,5 +1,6 @@
 // The module's own settings file and the password hash it stores.
 #include "module/shared/module_settings.h"
+#include "formats/vpl/package_folder.h"
 #include "module/shared/password_hash.h"
 #include "module/core/locale_table.h"
 #include "module/core/product_factory.h"
@@ -20,6 +21,20 @@ TEST(ModuleSettings, DefaultsWhenTheFileIsMissing) {
     EXPECT_EQ(settings.flashWaitSeconds, 600u);
     EXPECT_FALSE(settings.debugToStderr);
     EXPECT_FALSE(settings.clockFactor);
+    EXPECT_FALSE(settings.packageFolder);
+}
+
+TEST(ModuleSettings, PackageFolderAbsoluteOrBesideTheModule) {
+    ScratchFolder folder(L"settings_packages");
+    const std::wstring absolute = folder / L"firmware";
+    folder.Write(L"service_module.cfg", "package_folder = " + platform::WideToUtf8(absolute) + "\n");
+    ModuleSettings settings = ModuleSettings::Load(folder.Path());
+    EXPECT_EQ(settings.packageFolder, std::optional<std::wstring>(absolute));
+    settings.Apply();
+    EXPECT_EQ(PackageFolder(), platform::WithTrailingSeparator(absolute));
+
+    folder.Write(L"service_module.cfg", "package_folder = TPLS\n");
+    EXPECT_EQ(ModuleSettings::Load(folder.Path()).packageFolder, std::optional<std::wstring>(folder / L"TPLS"));
 }
 
 TEST(ModuleSettings, ReadsEveryKeyAndIgnoresValuesOutOfRange) {
