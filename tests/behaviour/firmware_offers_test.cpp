@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "formats/vpl/package_folder.h"
+#include "lab/packages/package_generator.h"
 #include "tests/behaviour/product_fixture.h"
 
 namespace rvx::behaviour {
@@ -44,8 +45,9 @@ std::vector<Offer> Sorted(std::vector<Offer> offers) {
     return offers;
 }
 
-constexpr char kCpc[] = "059A001";
 constexpr wchar_t kCpcWide[] = L"059A001";
+
+std::wstring Field(int phone, const char* key) { return platform::Utf8ToWide(phone_lab::Phone(phone).Get(key)); }
 
 // The package folder lies under a common application data folder of the
 // test's own, set before the first product fixes it.
@@ -68,10 +70,8 @@ protected:
     }
 
     // A VPL file naming `productCode`; its content fits any name.
-    void Package(const std::wstring& name, const std::string& productCode = kCpc) const {
-        std::string text = "<?xml version=\"1.0\"?>\n<VariantPackingList><Variant><VariantIdentification>"
-                           "<ProductCode>" + productCode + "</ProductCode></VariantIdentification><FileList>"
-                           "<File><Name>flash.bin</Name></File></FileList></Variant></VariantPackingList>\n";
+    void Package(const std::wstring& name, const std::wstring& productCode = kCpcWide) const {
+        std::string text = phone_lab::VplText({productCode}, {L"flash.bin"});
         ASSERT_TRUE(platform::WriteWholeFile(packages_ + name, text.data(), text.size())) << platform::WideToUtf8(name);
     }
     void SetFirmwareFilter(int versionFilter, int downgradeEnabled) {
@@ -98,8 +98,8 @@ TEST_F(OfferTest, EachFittingPackageOfTheDesignatorIsOffered) {
     Package(L"QH102_V2_S.vpl");            // version and suffix shape
     Package(L"QH103_059A001_X.vpl");       // another designator: loaded, not offered
     Package(L"QH102_19.013_001.vpl");      // never offered
-    Package(L"QH102_059A001_W.vpl", "059A002");  // another product code
-    Package(L"QH102_059a001_C.vpl", "059a001");  // differs in letter case only
+    Package(L"QH102_059A001_W.vpl", L"059A002");  // another product code
+    Package(L"QH102_059a001_C.vpl", L"059a001");  // differs in letter case only
     ASSERT_TRUE(platform::WriteWholeFile(packages_ + L"QH102_junk.vpl", "not xml", 7));
     ASSERT_TRUE(platform::CreateDirectory(packages_ + L"QH102_059A001_D.vpl"));
 
@@ -182,7 +182,7 @@ TEST_F(OfferTest, APhoneThatDoesNotGiveItsCodesGets301AndNoVersions) {
 
 TEST_F(OfferTest, NoFittingPackageLeavesTheUpdateInformationAlone) {
     std::wstring connection = Connect(1, "Orvel M10i(QH-102)");
-    Package(L"QH102_059A001_V1.vpl", "OTHER");
+    Package(L"QH102_059A001_V1.vpl", L"OTHER");
     HostUpdateInformation update;
     EXPECT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"Orvel M10i(QH-102)", &update,
                                                    nullptr), 0);
@@ -269,7 +269,7 @@ TEST_F(OfferTest, TheMajorVersionGuardOfAQh101) {
 
 TEST_F(OfferTest, NoFittingPackageEndsThePhoneInformationWithoutAnUpdate) {
     std::wstring connection = Connect(1, "C21-1(QH-103)");
-    Package(L"QH103_2.4.vpl", "OTHER");
+    Package(L"QH103_2.4.vpl", L"OTHER");
     platform::DebugCapture debug;
     HostPhoneInformation info;
     HostUpdateInformation update;
@@ -279,6 +279,54 @@ TEST_F(OfferTest, NoFittingPackageEndsThePhoneInformationWithoutAnUpdate) {
     EXPECT_EQ(info.Imei(), ImeiOf(1));  // the phone data stays
     EXPECT_EQ(update.Calls().Texts(), std::vector<std::wstring>{L"GetFirmwareVersionList()"});
     EXPECT_FALSE(debug.Contains(L"[ServiceModule00006]Get Phone Info All OK!"));
+}
+
+// ---- A generated package folder for two phones ------------------------------
+
+std::vector<Offer> UpdateOffersOf(const std::vector<phone_lab::ExpectedOffer>& expected, const std::wstring& cpc) {
+    std::vector<Offer> offers;
+    for (const auto& e : expected)
+        offers.push_back({e.typeDesignator + L"_" + e.versionText, e.versionText, cpc, L"Firmware Version"});
+    return Sorted(offers);
+}
+
+std::vector<Offer> PhoneInfoOffersOf(const std::vector<phone_lab::ExpectedOffer>& expected, const std::wstring& cpc) {
+    std::vector<Offer> offers;
+    for (const auto& e : expected)
+        offers.push_back({e.versionText, e.versionText, cpc, e.typeDesignator + L"_" + e.versionText});
+    return Sorted(offers);
+}
+
+TEST_F(OfferTest, AGeneratedFolderOffersEachPhoneItsOwnPackages) {
+    const std::wstring connections[] = {Connect(1, "Orvel M10i(QH-102)"), Connect(2, "X21-0(QH-104)")};
+    std::vector<phone_lab::PackagePhone> phones;
+    for (int number : {1, 2})
+        phones.push_back({Field(number, "type_designator"), Field(number, "cpc")});
+    phone_lab::GeneratedFolder written;
+    ASSERT_TRUE(phone_lab::WritePackageFolder(packages_, phones, written));
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+        const wchar_t* model = i == 0 ? L"Orvel M10i(QH-102)" : L"X21-0(QH-104)";
+        ASSERT_FALSE(written.offers[i].empty());
+        HostUpdateInformation update;
+        ASSERT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connections[i].c_str(), model, &update, nullptr), 0);
+        EXPECT_EQ(Sorted(Offers(update)), UpdateOffersOf(written.offers[i], phones[i].cpc)) << i;
+
+        // The phone information offers every fitting package with the default settings.
+        HostPhoneInformation info;
+        HostUpdateInformation phoneUpdate;
+        int filled = -1;
+        ASSERT_EQ(Manufacturer().GetPhoneInfo(L"c", connections[i].c_str(), 1, &info, &filled, &phoneUpdate,
+                                              nullptr), 0);
+        EXPECT_EQ(filled, 1);
+        std::vector<Offer> expected = PhoneInfoOffersOf(written.offers[i], phones[i].cpc);
+        if (i == 0) {
+            // A QH-102 keeps only its greatest package, whose major number is not below the phone's.
+            ASSERT_EQ(phoneUpdate.Versions().Size(), 1u);
+            EXPECT_EQ(Offers(phoneUpdate).front(), expected.back());
+        } else {
+            EXPECT_EQ(Sorted(Offers(phoneUpdate)), expected);
+        }
+    }
 }
 
 }  // namespace

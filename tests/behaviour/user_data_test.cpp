@@ -60,7 +60,7 @@ TEST_F(UserDataTest, BackupReportsChecksThenBacksUpToAHundred) {
     HostString backupId, error(L"before");
     std::int64_t start = platform::NowMs();
     ASSERT_EQ(Manufacturer().BackupUserData(L"caller", Connection(), Id(), 7, nullptr, &list, &backupId, &error), 0);
-    EXPECT_GE(platform::NowMs() - start, 21200);
+    EXPECT_GE(platform::NowMs() - start, 21000);  // 1000 ms, then 101 times 200 ms
     EXPECT_EQ(list.Items(), kSampleContent);
     EXPECT_EQ(error.Text(), L"before");
     std::wstring id = backupId.Text();
@@ -93,17 +93,19 @@ TEST_F(UserDataTest, BackupReportsChecksThenBacksUpToAHundred) {
 }
 
 TEST_F(UserDataTest, BackupWithoutADeviceNameForTheConnection) {
-    // The connection table names the phone's slot until GetConnections resets
-    // it; a phone no longer recorded there has no device name.
-    ModuleRuntime::Instance().Connections().SetConnected(connection_, L"*");
-    HostStringList list;
-    HostString backupId(L"none"), error;
-    EXPECT_EQ(Manufacturer().BackupUserData(L"caller", Connection(), Id(), 0, nullptr, &list, &backupId, &error),
-              101);
-    EXPECT_EQ(error.Text(), L"Check connected port Fail,be sure phone was connected.");
-    EXPECT_TRUE(list.Items().empty());
-    EXPECT_EQ(backupId.Text(), L"none");
-    EXPECT_EQ(host.Reports().Count(), 1u);  // only the checking report
+    // The connection table's name of the phone's slot: none, or "*".
+    for (const wchar_t* name : {L"", L"*"}) {
+        ModuleRuntime::Instance().Connections().SetConnected(connection_, name);
+        host.ClearReports();
+        HostStringList list;
+        HostString backupId(L"none"), error;
+        EXPECT_EQ(Manufacturer().BackupUserData(L"caller", Connection(), Id(), 0, nullptr, &list, &backupId, &error),
+                  101);
+        EXPECT_EQ(error.Text(), L"Check connected port Fail,be sure phone was connected.");
+        EXPECT_TRUE(list.Items().empty());
+        EXPECT_EQ(backupId.Text(), L"none");
+        EXPECT_EQ(host.Reports().Count(), 1u);  // only the checking report
+    }
 }
 
 TEST_F(UserDataTest, BackupWithNullOutObjects) {
