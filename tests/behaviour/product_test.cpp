@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "connections/connection_registry.h"
+#include "formats/vpl/package_folder.h"
 #include "module/core/product_factory.h"
 #include "product/product.h"
 #include "tests/behaviour/product_fixture.h"
@@ -147,6 +148,19 @@ TEST_F(ProductTest, APhoneLeavingDuringAnOperationIsReleasedOnceTheProductLetsGo
     EXPECT_TRUE(WaitUntil([&] { return !registry.HasAdapters() && PhoneLab_LiveAdapterCount() == 0; }));
     // The slot has no phone now: no product.
     EXPECT_EQ(Manufacturer().GetPhoneStatus(L"c", connection.c_str(), &id, nullptr, nullptr, nullptr), 302);
+}
+
+// The package folder is fixed by the first product the module makes, even
+// when the system's common folder changes afterwards.
+TEST_F(ProductTest, TheFirstProductFixesThePackageFolder) {
+    moduletest::ScratchFolder first(L"first"), second(L"second");
+    platform::SetCommonAppDataFolderOverride(first.Path());
+    std::wstring connection = Connect(1, "Orvel M10i(QH-102)");
+    HostPhoneIdentifier id(ImeiOf(1));
+    EXPECT_EQ(Manufacturer().GetPhoneStatus(L"c", connection.c_str(), &id, nullptr, nullptr, nullptr), 0);
+    platform::SetCommonAppDataFolderOverride(second.Path());
+    EXPECT_EQ(PackageFolder(), first.Path() + kPackageFolderSuffix);
+    platform::ClearCommonAppDataFolderOverride();
 }
 
 TEST_F(ProductTest, UpdatePhoneIsNotServedYet) {

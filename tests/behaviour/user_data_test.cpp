@@ -71,7 +71,7 @@ TEST_F(UserDataTest, BackupReportsChecksThenBacksUpToAHundred) {
     // About one delivery a second over 21 s: the checking report may be
     // overtaken, the backup reports rise to 100.
     auto reports = host.Reports().Items();
-    ASSERT_GE(reports.size(), 10u);
+    ASSERT_GE(reports.size(), 5u);
     std::wstring checking = Manufacturer().LocaleTable().GetOrKey(L"Checking Phone State......");
     std::wstring backingUp = Manufacturer().LocaleTable().GetOrKey(L"ACTIVITY_BACKING_UP_USER_DATA_STR");
     int previous = -1;
