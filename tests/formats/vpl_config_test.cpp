@@ -90,6 +90,29 @@ TEST_F(VplReader, GeneratedFolderOffersEachPhoneItsOwnPackages) {
     EXPECT_TRUE(debug_.Contains(kNotLoaded));  // the flash files, the text file, the broken VPL
 }
 
+TEST_F(VplReader, GeneratedPackagesListTheirFlashFilesInOrder) {
+    phone_lab::GeneratedFolder written;
+    ASSERT_TRUE(phone_lab::WritePackageFolder(folder_, {{L"QH-103", L"059A001"}}, written));
+    ASSERT_EQ(written.packages.size(), 2u * 2u + 3u);  // two shapes twice, other designator, other code, excluded
+    xml::ComScope com;
+    for (const phone_lab::GeneratedPackage& package : written.packages) {
+        xml::DomDocument document;
+        ASSERT_EQ(xml::CreateDocument(document), xml::kS_OK);
+        ASSERT_TRUE(document.load(folder_ + package.vplFile)) << platform::WideToUtf8(package.vplFile);
+        xml::DomNodeList files = document.selectNodes("VariantPackingList/Variant/FileList/File");
+        ASSERT_EQ(files.get_length(), 12);
+        ASSERT_EQ(package.flashFiles.size(), 12u);
+        for (std::int32_t i = 0; i < 12; ++i) {
+            const std::wstring name = files.get_item(i).selectSingleNode("Name").get_nodeTypedValue();
+            EXPECT_EQ(name, package.flashFiles[static_cast<std::size_t>(i)]);
+            std::vector<char> bytes;
+            ASSERT_TRUE(platform::ReadWholeFile(folder_ + name, bytes)) << platform::WideToUtf8(name);
+            EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(platform::WideToUtf8(package.vplFile)), std::string::npos);
+        }
+    }
+    for (const std::wstring& other : written.otherFiles) EXPECT_TRUE(platform::FileExists(folder_ + other));
+}
+
 TEST_F(VplReader, BothNameShapes) {
     WriteVpl(L"QH102_C_V.vpl", {L"C"});
     WriteVpl(L"QH102_V_S.vpl", {L"C"});

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/scratch_folder.h"
@@ -271,7 +273,9 @@ TEST_F(XmlDom, AttributesAndTextAreReplaced) {
     second.put_value(L"second");
     // Wine's DOM hands back no replaced attribute; libxml2 gives the old one.
     DomAttribute replaced = root.setAttributeNode(second);
-    if (!replaced.isNull()) EXPECT_EQ(replaced.get_value(), L"Caf\u00E9 & <test>");
+    if (!replaced.isNull()) {
+        EXPECT_EQ(replaced.get_value(), L"Caf\u00E9 & <test>");
+    }
     EXPECT_EQ(root.get_attributes().getNamedItem("name").get_value(), L"second");
     root.get_attributes().getNamedItem("name").put_value(L"third");
     EXPECT_EQ(root.get_attributes().getNamedItem("name").get_value(), L"third");
@@ -299,6 +303,30 @@ TEST_F(XmlDom, HandlesOfReplacedChildrenStayUsable) {
     EXPECT_EQ(document_.selectNodes("/Result/Item").get_length(), 1);
 }
 #endif
+
+// Host calls on several threads each build, save and read their own documents.
+TEST_F(XmlDom, DocumentsOnSeveralThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t, &good] {
+            ComScope com;
+            for (int round = 0; round < 20; ++round) {
+                DomDocument document;
+                if (CreateDocument(document) != kS_OK) return;
+                BuildResult(document, t % 2 ? "utf-8" : "ISO-8859-1");
+                const std::wstring path = folder_ / (L"thread" + std::to_wstring(t) + L".xml");
+                document.save(path);
+                DomDocument reloaded;
+                CreateDocument(reloaded);
+                if (reloaded.load(path) && reloaded.selectSingleNode("/Result/Item").get_nodeTypedValue() == L"caf\u00E9")
+                    ++good[static_cast<std::size_t>(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(good, std::vector<int>(4, 20));
+}
 
 // ---- hostile documents ------------------------------------------------------------------
 
@@ -357,7 +385,9 @@ TEST_F(XmlDom, DeepNestingNeverCrashes) {
     for (int i = 0; i < 100000; ++i) deep += "<a>";
     for (int i = 0; i < 100000; ++i) deep += "</a>";
     bool loaded = LoadBytes(deep);
-    if (loaded) EXPECT_EQ(document_.selectNodes("/a").get_length(), 1);
+    if (loaded) {
+        EXPECT_EQ(document_.selectNodes("/a").get_length(), 1);
+    }
     EXPECT_FALSE(LoadBytes(deep.substr(0, deep.size() / 2)));
 }
 

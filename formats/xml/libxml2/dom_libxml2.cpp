@@ -79,6 +79,8 @@ using detail::Tree;
 
 constexpr const char* kXmlTarget = "xml";
 constexpr HResult kDISP_E_TYPEMISMATCH = static_cast<HResult>(0x80020005u);
+// A file larger than this is not taken for a document (load gives false).
+constexpr std::size_t kMaxDocumentBytes = std::size_t(256) << 20;
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
 
 ObjectRef MakeRef(Kind kind, std::shared_ptr<Tree> tree, xmlNodePtr node = nullptr) {
@@ -370,6 +372,27 @@ std::string Serialise(xmlNodePtr node, const char* encoding, Style style) {
     return style == Style::Text ? WithCrLf(bytes) : bytes;
 }
 
+// The whole file, unless it is missing, unreadable or larger than the bound.
+bool ReadDocumentFile(const std::wstring& path, std::vector<char>& bytes) {
+    platform::File file = platform::File::Open(path, platform::FileMode::Read);
+    if (!file.IsOpen()) return false;
+    char chunk[64 * 1024];
+    for (std::size_t got; (got = file.Read(chunk, sizeof chunk)) > 0;) {
+        if (bytes.size() + got > kMaxDocumentBytes) return false;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return true;
+}
+
+// libxml2 sets up its globals once, before any two threads parse at the same time.
+void InitialiseLibxml2Once() {
+    static const bool initialised = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)initialised;
+}
+
 void ReplaceTree(Object* document, xmlDocPtr parsed) {
     document->tree = parsed ? std::make_shared<Tree>(parsed) : std::make_shared<Tree>();
 }
@@ -386,6 +409,7 @@ ComScope::~ComScope() = default;
 HResult CreateDocument(DomDocument& handle, const ClassId& documentClass) {
     handle.reset();
     if (std::memcmp(&documentClass, &kClsidDomDocument40, sizeof documentClass) != 0) return kREGDB_E_CLASSNOTREG;
+    InitialiseLibxml2Once();
     try {
         handle = DomDocument(MakeRef(Kind::Document, std::make_shared<Tree>()));
         return kS_OK;
@@ -515,7 +539,7 @@ DomAttribute DomElement::setAttributeNode(const DomAttribute& attribute) const {
     if (node->parent) throw ComError(kE_FAIL, L"the attribute is in use by another element");
     xmlAttrPtr replaced = xmlHasProp(element, node->name);
     ObjectRef replacedRef;
-    if (replaced) {
+    if (replaced && replaced->type == XML_ATTRIBUTE_NODE) {  // not a DTD's default
         TakeOut(*self->tree, reinterpret_cast<xmlNodePtr>(replaced));
         replacedRef = NodeRef(self->tree, reinterpret_cast<xmlNodePtr>(replaced));
     }
@@ -556,7 +580,7 @@ DomAttribute DomNamedNodeMap::getNamedItem(std::string_view name) const {
 bool DomDocument::load(const std::wstring& path) const {
     Object* self = Target(ref_);
     std::vector<char> bytes;
-    xmlDocPtr parsed = platform::ReadWholeFile(path, bytes) ? Parse(bytes.data(), bytes.size(), nullptr) : nullptr;
+    xmlDocPtr parsed = ReadDocumentFile(path, bytes) ? Parse(bytes.data(), bytes.size(), nullptr) : nullptr;
     ReplaceTree(self, parsed);
     return parsed != nullptr;
 }
