@@ -25,4 +25,8 @@ set(RVX_SANITIZE "" CACHE STRING "Sanitizers for the native build: address,undef
 if(RVX_SANITIZE)
   add_compile_options(-fsanitize=${RVX_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${RVX_SANITIZE})
+  if(RVX_SANITIZE MATCHES "undefined")
+    # Undefined behaviour ends the test with a failure instead of a line in its output.
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
 endif()

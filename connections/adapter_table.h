@@ -15,7 +15,6 @@ namespace rvx {
 struct AdapterEntry {
     std::shared_ptr<OpenAdapter> adapter;
     std::wstring deviceName;  // the port mapping's device name for the phone's port
-    unsigned char open = 1;
 };
 
 class AdapterTable {

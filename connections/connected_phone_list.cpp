@@ -12,8 +12,8 @@ bool ConnectedPhoneList::Holds(const std::string& connectionId) const {
 }
 
 std::optional<std::string> ConnectedPhoneList::LowestFreeId() const {
-    for (const std::string& id : NarrowConnectionIds())
-        if (!Holds(id)) return id;
+    for (std::string_view id : NarrowConnectionIds())
+        if (!Holds(std::string(id))) return std::string(id);
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #include "connections/connection_alert.h"
 
 #include "connections/device_connection.h"
-#include "connections/guarded_call.h"
+#include "platform/guarded.h"
 
 namespace rvx {
 

@@ -13,8 +13,10 @@ constexpr const wchar_t* kLogPrefix = L"[ServiceModule00006]ConnectionManager De
 
 std::shared_ptr<ConnectionManager::Entries> FreshEntries() {
     auto entries = std::make_shared<ConnectionManager::Entries>();
-    for (const std::wstring& id : ConnectionIds())
+    for (std::wstring_view view : ConnectionIds()) {
+        std::wstring id(view);
         entries->emplace(id, std::make_unique<CDeviceConnection>(id.c_str(), kDisconnected, L""));
+    }
     return entries;
 }
 

@@ -119,7 +119,7 @@ bool ConnectionRegistry::AcceptPhone(const ConnectedPhone& phone, std::shared_pt
     Guard guard(lock_);
     if (!phones_.Append(phone)) return false;
     table_.SetConnected(platform::AnsiToWide(phone.connectionId), platform::AnsiToWide(phone.portName));
-    adapters_.Set(phone.connectionId, AdapterEntry{std::move(adapter), deviceName, 1});
+    adapters_.Set(phone.connectionId, AdapterEntry{std::move(adapter), deviceName});
     ++knownPhoneCount_;
     return true;
 }

@@ -1,15 +1,12 @@
 #include "connections/device_connection.h"
 
+#include "values/text.h"
+
 namespace rvx {
-namespace {
-
-const wchar_t* OrEmpty(const wchar_t* text) { return text ? text : L""; }
-
-}  // namespace
 
 CDeviceConnection::CDeviceConnection(const wchar_t* id, int state, const wchar_t* name)
-    : id_(OrEmpty(id)), state_(state) {
-    names_[newest_] = OrEmpty(name);
+    : id_(TextOrEmpty(id)), state_(state) {
+    names_[newest_] = TextOrEmpty(name);
     name_.store(names_[newest_].c_str());
 }
 

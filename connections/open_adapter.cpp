@@ -1,6 +1,6 @@
 #include "connections/open_adapter.h"
 
-#include "connections/guarded_call.h"
+#include "platform/guarded.h"
 
 namespace rvx {
 

@@ -1,10 +1,10 @@
 // A phone arriving or leaving, as one listener cycle handles it.
 #include <algorithm>
 
-#include "connections/guarded_call.h"
 #include "connections/phone_watch.h"
 #include "connections/phone_watch_timing.h"
 #include "connections/port_number.h"
+#include "platform/guarded.h"
 
 namespace rvx {
 namespace {

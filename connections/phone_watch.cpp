@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "connections/guarded_call.h"
 #include "connections/phone_watch_timing.h"
+#include "platform/guarded.h"
 
 namespace rvx {
 

@@ -3,7 +3,7 @@
 // operation would write it.
 #include <string>
 
-#include "module/progress/progress_reporter.h"
+#include "progress/progress_reporter.h"
 #include "rvx/values.h"
 
 namespace rvx {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "companions/data_adapter.h"
-#include "connections/guarded_call.h"
+#include "platform/guarded.h"
 #include "platform/platform.h"
 
 namespace rvx {

@@ -2,7 +2,7 @@
 // data link, a progress report after each passed test, and the result file.
 #include <vector>
 
-#include "module/progress/keys.h"
+#include "progress/keys.h"
 #include "platform/platform.h"
 #include "product/out_args.h"
 #include "product/sample_product.h"

@@ -6,7 +6,7 @@
 #include "formats/config_file.h"
 #include "formats/vpl/package_folder.h"
 #include "formats/vpl/vpl_config.h"
-#include "module/shared/settings_queue.h"
+#include "settings_queue/settings_queue.h"
 #include "platform/platform.h"
 #include "product/out_args.h"
 #include "rvx/result_codes.h"

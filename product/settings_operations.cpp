@@ -1,6 +1,6 @@
 // The phone settings: the definitions and default values are the bytes of
 // two files in the current directory; writing only reports progress.
-#include "module/progress/keys.h"
+#include "progress/keys.h"
 #include "platform/platform.h"
 #include "product/out_args.h"
 #include "product/sample_product.h"

@@ -1,6 +1,6 @@
 // Backup and restore of the phone's user data: the phone is checked, then
 // fixed sample content and timed progress.
-#include "module/progress/keys.h"
+#include "progress/keys.h"
 #include "platform/platform.h"
 #include "product/backup_id.h"
 #include "product/out_args.h"

@@ -27,15 +27,25 @@ typedef int(RVX_STDCALL* DeleteManufacturerInterfaceExtFn)(IPelmManufacturerExt*
 typedef IConnectionAlert*(RVX_STDCALL* SetConnectionAlertInterfaceFn)(IConnectionAlert*);
 typedef void*(RVX_STDCALL* SetReportServerAccessInterfaceFn)(void*);
 
-// The six names a host looks the exports up by, in the order above.
+// The six exports, each with the bytes its stdcall arguments take, in the
+// order above. Written only here: the build reads this list for the .def,
+// the version script and the export-table test.
+#define RVX_MODULE_EXPORTS(X)            \
+    X(CreateManufacturerInterface, 4)    \
+    X(CreateManufacturerInterfaceExt, 4) \
+    X(DeleteManufacturerInterface, 4)    \
+    X(DeleteManufacturerInterfaceExt, 4) \
+    X(SetConnectionAlertInterface, 4)    \
+    X(SetReportServerAccessInterface, 4)
+
+// The names a host looks the exports up by: Windows exports the decorated
+// stdcall names only.
 #if defined(_WIN32)
-constexpr const char* kModuleExportNames[6] = {
-    "_CreateManufacturerInterface@4",    "_CreateManufacturerInterfaceExt@4", "_DeleteManufacturerInterface@4",
-    "_DeleteManufacturerInterfaceExt@4", "_SetConnectionAlertInterface@4",    "_SetReportServerAccessInterface@4"};
+#define RVX_EXPORT_NAME(name, bytes) "_" #name "@" #bytes,
 constexpr const wchar_t* kModuleFileName = L"rvx_service_module_00006.dll";
 #else
-constexpr const char* kModuleExportNames[6] = {
-    "CreateManufacturerInterface",    "CreateManufacturerInterfaceExt", "DeleteManufacturerInterface",
-    "DeleteManufacturerInterfaceExt", "SetConnectionAlertInterface",    "SetReportServerAccessInterface"};
+#define RVX_EXPORT_NAME(name, bytes) #name,
 constexpr const wchar_t* kModuleFileName = L"librvx_service_module_00006.so";
 #endif
+constexpr const char* kModuleExportNames[] = {RVX_MODULE_EXPORTS(RVX_EXPORT_NAME)};
+#undef RVX_EXPORT_NAME

@@ -3,6 +3,8 @@
 namespace rvx {
 constexpr int kResultSuccess = 0;
 constexpr int kResultMissingArgument = 101;
+// What an operation answers when something unforeseen stops it.
+constexpr int kResultUnexpectedFailure = kResultMissingArgument;
 constexpr int kResultBusy = 200;
 constexpr int kResultMissingBinary = 201;
 constexpr int kResultPhoneNotFound = 300;

@@ -2,43 +2,62 @@
 
 #include <memory>
 
-#include "module/core/guarded.h"
 #include "module/core/locale_table.h"
 #include "module/core/module_runtime.h"
 #include "module/core/product_factory.h"
 #include "module/core/session_setup.h"
-#include "module/core/text_arg.h"
 #include "module/core/user_check.h"
-#include "module/progress/host_channel.h"
-#include "module/progress/progress_reporter.h"
-#include "rvx/result_codes.h"
+#include "platform/guarded.h"
 #include "platform/platform.h"
 #include "product/product.h"
+#include "progress/host_channel.h"
+#include "progress/progress_reporter.h"
+#include "rvx/result_codes.h"
+#include "values/text.h"
 
 namespace rvx {
+namespace {
+
+// The product's busy flag for one operation: set on entry, cleared on every
+// way out, an exception included.
+class BusyScope {
+public:
+    explicit BusyScope(CProduct& product) : product_(product), begun_(product.BeginOperation()) {}
+    ~BusyScope() {
+        if (begun_ == kResultSuccess) product_.EndOperation();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+    int Begun() const { return begun_; }
+
+private:
+    CProduct& product_;
+    int begun_;
+};
+
+}  // namespace
 
 CPelmManufacturer::CPelmManufacturer(IHostCallback* host, ModuleRuntime& runtime) : host_(host), runtime_(runtime) {
     LoadDefaultLocale(localeTable_, runtime_.ModuleFolder());
 }
 
 // The dispatch of the phone operations: channels, product, busy flag, the
-// product's operation; then product, host channel and progress reporter go
-// in that order (the reporter waits for its last delivery).
+// product's operation; then the busy flag clears and product, host channel
+// and progress reporter go in that order (the reporter waits for its last
+// delivery).
 template <typename Operation>
 int CPelmManufacturer::RunPhoneOperation(const wchar_t* callerId, const wchar_t* connectionId,
                                          int noProductResult, Operation&& operation) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         ProgressReporter progress(host_, callerId);
         HostChannel hostChannel(host_, callerId);
-        std::unique_ptr<CProduct> product =
-            runtime_.Factory().MakeProduct(TextArg(connectionId), &localeTable_, &sessionParameters_, workingFolder_);
+        std::unique_ptr<CProduct> product = runtime_.Factory().MakeProduct(TextOrEmpty(connectionId), &localeTable_,
+                                                                           &sessionParameters_, workingFolder_);
         if (!product) return noProductResult;
-        int begun = product->BeginOperation();
-        if (begun != kResultSuccess) return begun;
-        int result = operation(*product, TextArg(callerId), &progress, &hostChannel);
-        product->EndOperation();
-        product.reset();
-        return result;
+        BusyScope busy(*product);
+        if (busy.Begun() != kResultSuccess) return busy.Begun();
+        return operation(*product, TextOrEmpty(callerId), &progress, &hostChannel);
     });
 }
 
@@ -47,42 +66,39 @@ int CPelmManufacturer::SelectLocale(const std::wstring& language, const std::wst
 }
 
 int CPelmManufacturer::Initialize(ISessionParameters* session, const wchar_t* workingFolder) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         int stored = StoreSessionSetup(session, workingFolder, workingFolder_, sessionParameters_);
         if (stored != kResultSuccess) return stored;
-        return SelectLocale(TextArg(session->GetLanguage()), TextArg(session->GetCountry()));
+        return SelectLocale(TextOrEmpty(session->GetLanguage()), TextOrEmpty(session->GetCountry()));
     });
 }
 
 int CPelmManufacturer::CheckUser(const wchar_t* userName, const wchar_t* password) {
-    return Guarded([&] { return rvx::CheckUser(runtime_.Settings(), userName, password); }, kResultUserRefused);
+    return Guarded(kResultUserRefused, [&] { return rvx::CheckUser(runtime_.Settings(), userName, password); });
 }
 
 int CPelmManufacturer::GetAllModels(const wchar_t*, IModelList* models, IString* errorText) {
-    return Guarded([&] { return runtime_.Factory().ListModels(models, errorText); });
+    return Guarded(kResultUnexpectedFailure, [&] { return runtime_.Factory().ListModels(models, errorText); });
 }
 
 int CPelmManufacturer::GetConnections(const wchar_t*, IDeviceConnectionList* connections, IString* errorText) {
-    return Guarded([&] { return runtime_.GetConnections(connections, errorText); });
+    return Guarded(kResultUnexpectedFailure, [&] { return runtime_.GetConnections(connections, errorText); });
 }
 
 int CPelmManufacturer::GetPhoneInfo(const wchar_t* callerId, const wchar_t* connectionId, int checkForUpdates,
                                     IPhoneInformation* info, int* updateInfoFilled, IUpdateInformation* update,
                                     IString* errorText) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         ProductFactory& factory = runtime_.Factory();
-        std::wstring connection = TextArg(connectionId);
+        std::wstring connection = TextOrEmpty(connectionId);
         std::unique_ptr<CProduct> product =
             factory.MakeProduct(connection, &localeTable_, &sessionParameters_, workingFolder_);
         std::wstring modelName = factory.ReadModelName(connection);
         if (info) info->SetPhoneModel(modelName.c_str());
         if (!product) return kResultNoProduct;
-        int begun = product->BeginOperation();
-        if (begun != kResultSuccess) return begun;
-        int result = product->GetPhoneInfo(TextArg(callerId), checkForUpdates, info, updateInfoFilled, update,
-                                           errorText);
-        product->EndOperation();
-        return result;
+        BusyScope busy(*product);
+        if (busy.Begun() != kResultSuccess) return busy.Begun();
+        return product->GetPhoneInfo(TextOrEmpty(callerId), checkForUpdates, info, updateInfoFilled, update, errorText);
     });
 }
 
@@ -102,8 +118,8 @@ int CPelmManufacturer::GetFirmwareUpdateInfo(const wchar_t* callerId, const wcha
                                              PelmArg extra) {
     return RunPhoneOperation(callerId, connectionId, kResultNoProduct,
                              [&](CProduct& product, std::wstring caller, ProgressReporter* progress, HostChannel*) {
-                                 return product.GetFirmwareUpdateInfo(std::move(caller), TextArg(modelName), progress,
-                                                                      updateInformation, extra);
+                                 return product.GetFirmwareUpdateInfo(std::move(caller), TextOrEmpty(modelName),
+                                                                      progress, updateInformation, extra);
                              });
 }
 
@@ -135,7 +151,7 @@ int CPelmManufacturer::RestoreUserData(const wchar_t* callerId, const wchar_t* c
                              [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
                                  HostChannel* channel) {
                                  return product.RestoreUserData(std::move(caller), phoneIdentifier, progress, channel,
-                                                                TextArg(a4), a5, contentList, errorText);
+                                                                TextOrEmpty(a4), a5, contentList, errorText);
                              });
 }
 
@@ -147,8 +163,8 @@ int CPelmManufacturer::UpdatePhone(const wchar_t* callerId, const wchar_t* conne
                              [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
                                  HostChannel* channel) {
                                  return product.UpdatePhone(std::move(caller), phoneIdentifier, progress, channel, a4,
-                                                            TextArg(a5), nUpdateFirmware, bRefurbish,
-                                                            TextArg(firmwareId), TextArg(a9), errorText);
+                                                            TextOrEmpty(a5), nUpdateFirmware, bRefurbish,
+                                                            TextOrEmpty(firmwareId), TextOrEmpty(a9), errorText);
                              });
 }
 

@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "module/core/guarded.h"
 #include "module/core/module_runtime.h"
 #include "module/core/product_factory.h"
 #include "module/core/session_setup.h"
-#include "module/core/text_arg.h"
-#include "module/progress/host_channel.h"
-#include "module/progress/progress_reporter.h"
-#include "rvx/result_codes.h"
-#include "module/shared/settings_queue.h"
+#include "platform/guarded.h"
 #include "product_ext/product_ext.h"
+#include "progress/host_channel.h"
+#include "progress/progress_reporter.h"
+#include "rvx/result_codes.h"
+#include "settings_queue/settings_queue.h"
+#include "values/text.h"
 
 namespace rvx {
 
@@ -31,33 +31,38 @@ CPelmManufacturerExt::CPelmManufacturerExt(IHostCallback* host, ModuleRuntime& r
 template <typename Operation>
 int CPelmManufacturerExt::RunPhoneOperation(const wchar_t* connectionId, Operation&& operation) {
     std::unique_ptr<CProductExt> product =
-        runtime_.Factory().MakeProductExt(TextArg(connectionId), &sessionParameters_, workingFolder_);
+        runtime_.Factory().MakeProductExt(TextOrEmpty(connectionId), &sessionParameters_, workingFolder_);
     if (!product) return kResultNoProduct;
     return operation(*product);
 }
 
 int CPelmManufacturerExt::Initialize(ISessionParameters* session, const wchar_t* workingFolder) {
-    return Guarded([&] { return StoreSessionSetup(session, workingFolder, workingFolder_, sessionParameters_); });
+    return Guarded(kResultUnexpectedFailure,
+                   [&] { return StoreSessionSetup(session, workingFolder, workingFolder_, sessionParameters_); });
 }
 
 int CPelmManufacturerExt::GetPsn(PelmArg, const wchar_t* connectionId, IString* out) {
-    return Guarded([&] { return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.GetPsn(out); }); });
+    return Guarded(kResultUnexpectedFailure, [&] {
+        return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.GetPsn(out); });
+    });
 }
 
 int CPelmManufacturerExt::GetModelInfo(PelmArg, PelmArg, const wchar_t* connectionId, const wchar_t* designator,
                                        IModelInfo* model, IString* errorText) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         return RunPhoneOperation(connectionId,
                                  [&](CProductExt& p) { return p.GetModelInfo(designator, model, errorText); });
     });
 }
 
 int CPelmManufacturerExt::QueryPsn(PelmArg, const wchar_t* connectionId, IString* out) {
-    return Guarded([&] { return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.QueryPsn(out); }); });
+    return Guarded(kResultUnexpectedFailure, [&] {
+        return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.QueryPsn(out); });
+    });
 }
 
 int CPelmManufacturerExt::QueueSettingsFile(PelmArg, PelmArg, ISettingsFile* file) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         if (file == nullptr) return kResultMissingArgument;
         runtime_.Queue().Queue(*file);
         return kResultSuccess;
@@ -66,7 +71,7 @@ int CPelmManufacturerExt::QueueSettingsFile(PelmArg, PelmArg, ISettingsFile* fil
 
 int CPelmManufacturerExt::WriteQueuedSettingsFilesToPhone(PelmArg, const wchar_t* callerId,
                                                           const wchar_t* connectionId, IString* errorText) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         ProgressReporter progress(host_, callerId);
         return RunPhoneOperation(connectionId, [&](CProductExt& p) {
             return p.WriteQueuedSettingsFilesToPhone(&progress, errorText);
@@ -76,14 +81,14 @@ int CPelmManufacturerExt::WriteQueuedSettingsFilesToPhone(PelmArg, const wchar_t
 
 int CPelmManufacturerExt::WriteSettingsFile(PelmArg, const wchar_t* connectionId, ISettingsFile* file,
                                             IString* text) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.WriteSettingsFile(file, text); });
     });
 }
 
 int CPelmManufacturerExt::ReadSettingsFile(PelmArg, const wchar_t* connectionId, ISettingsFile* file,
                                            IString* text) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.ReadSettingsFile(file, text); });
     });
 }
@@ -101,7 +106,7 @@ int CPelmManufacturerExt::CompareVersionStrings(const char* first, const char* s
 
 int CPelmManufacturerExt::GetManualTestDefinitions(PelmArg, PelmArg, const wchar_t* connectionId, PelmArg a4,
                                                    IBinary* definitions, PelmArg a6) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         return RunPhoneOperation(connectionId,
                                  [&](CProductExt& p) { return p.GetManualTestDefinitions(a4, definitions, a6); });
     });
@@ -109,7 +114,7 @@ int CPelmManufacturerExt::GetManualTestDefinitions(PelmArg, PelmArg, const wchar
 
 int CPelmManufacturerExt::RunManualHardwareTest(PelmArg, const wchar_t* callerId, const wchar_t* connectionId,
                                                 IBinary* definitions, IBinary* resultFile, IString* errorText) {
-    return Guarded([&] {
+    return Guarded(kResultUnexpectedFailure, [&] {
         ProgressReporter progress(host_, callerId);
         HostChannel hostChannel(host_, callerId);
         return RunPhoneOperation(connectionId, [&](CProductExt& p) {

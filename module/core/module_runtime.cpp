@@ -2,23 +2,31 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "connections/connection_registry.h"
 #include "connections/phone_connected_listener.h"
 #include "connections/system_companions.h"
 #include "module/core/product_factory.h"
-#include "module/shared/settings_queue.h"
+#include "platform/common/no_destructor.h"
 #include "platform/platform.h"
+#include "settings_queue/settings_queue.h"
 
 namespace rvx {
 namespace {
 
 std::mutex& InstanceLock() {
-    static std::mutex* lock = new std::mutex;  // usable until the very end of the process
+    static platform::NoDestructor<std::mutex> lock;  // usable until the very end of the process
     return *lock;
 }
 
 std::atomic<ModuleRuntime*> instance{nullptr};
+
+// Runtimes kept for a given-up listener thread: never freed, but still known.
+std::vector<ModuleRuntime*>& KeptRuntimes() {
+    static platform::NoDestructor<std::vector<ModuleRuntime*>> kept;
+    return *kept;
+}
 
 constexpr std::uint32_t kListenerStopBoundRealMs = 15000;
 std::atomic<std::uint32_t> listenerStopBoundRealMs{kListenerStopBoundRealMs};
@@ -66,6 +74,7 @@ void ModuleRuntime::Destroy(bool processExit) {
         // The thread still runs and reaches the registries, the companions
         // and this runtime: none of it may be freed.
         platform::DebugLine(kListenerAbandonedLine);
+        KeptRuntimes().push_back(runtime);
         return;
     }
     delete runtime;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "deployment/module_settings.h"
 #include "module/core/live_objects.h"
 #include "module/core/module_state.h"
-#include "module/shared/module_settings.h"
 #include "rvx/manufacturer.h"
 
 namespace rvx {

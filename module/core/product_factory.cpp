@@ -4,7 +4,7 @@
 
 #include "companions/data_adapter.h"
 #include "connections/connection_registry.h"
-#include "connections/guarded_call.h"
+#include "platform/guarded.h"
 #include "rvx/result_codes.h"
 #include "platform/platform.h"
 #include "product/sample_product.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "module/shared/module_settings.h"
+#include "deployment/module_settings.h"
 
 namespace rvx {
 

@@ -1,4 +1,4 @@
-// Whole-file helpers, the same on every system.
+// Whole-file reading and writing over File, the same on every system.
 #include "platform/platform.h"
 
 namespace rvx::platform {

@@ -1,17 +1,55 @@
-# The DLL carries a version resource 1.1.3.0 and a manifest resource.
+# The DLL carries the version resource of the project's version and a
+# manifest resource. -DBINARY=<file> -DVERSION=<a.b.c.d>
 file(READ ${BINARY} content HEX)
-# "1.1.3.0" as UTF-16LE, the text form of the version in the resource.
-string(FIND "${content}" "31002e0031002e0033002e003000" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "no version text 1.1.3.0 in ${BINARY}")
+string(REPLACE "." ";" parts "${VERSION}")
+list(LENGTH parts count)
+if(NOT count EQUAL 4)
+  message(FATAL_ERROR "VERSION ${VERSION} is not of four numbers")
 endif()
-# VS_FIXEDFILEINFO: signature, structure version, then file and product
-# version 1.1.3.0 each as MS 0x00010001 and LS 0x00030000, little-endian.
-string(FIND "${content}" "bd04effe0000010001000100000003000100010000000300" at)
+
+# A number as the little-endian hex of a 16-bit word.
+function(word_hex number out)
+  set(digits 0123456789abcdef)
+  set(text "")
+  foreach(shift 4 0 12 8)
+    math(EXPR digit "(${number} >> ${shift}) & 15")
+    string(SUBSTRING ${digits} ${digit} 1 char)
+    string(APPEND text ${char})
+  endforeach()
+  set(${out} ${text} PARENT_SCOPE)
+endfunction()
+
+# The text form in the resource, as UTF-16LE.
+set(text_hex "")
+string(LENGTH "${VERSION}" length)
+math(EXPR last "${length} - 1")
+foreach(i RANGE ${last})
+  string(SUBSTRING "${VERSION}" ${i} 1 char)
+  string(HEX "${char}" char_hex)
+  string(APPEND text_hex "${char_hex}00")
+endforeach()
+string(FIND "${content}" "${text_hex}" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "no fixed file info 1.1.3.0 in ${BINARY}")
+  message(FATAL_ERROR "no version text ${VERSION} in ${BINARY}")
+endif()
+
+# VS_FIXEDFILEINFO: signature, structure version, then file and product
+# version, each as the words minor, major (MS) and build, revision (LS).
+list(GET parts 0 major)
+list(GET parts 1 minor)
+list(GET parts 2 patch)
+list(GET parts 3 tweak)
+word_hex(${minor} a)
+word_hex(${major} b)
+word_hex(${tweak} c)
+word_hex(${patch} d)
+set(version_hex "${a}${b}${c}${d}")
+string(FIND "${content}" "bd04effe00000100${version_hex}${version_hex}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "no fixed file info ${VERSION} in ${BINARY}")
 endif()
 string(FIND "${content}" "3c617373656d626c79" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "no manifest in ${BINARY}")
 endif()
+message(STATUS "version resource ${VERSION} and a manifest")

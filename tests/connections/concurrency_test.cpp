@@ -64,14 +64,14 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
             TextHolder error;
             if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.added.size() != kConnectionCount)
                 ++badResults;
-            const std::string& id = NarrowConnectionIds()[slot(random)];
+            std::string id(NarrowConnectionIds()[slot(random)]);
             if (AdapterLease lease = registry.AcquireAdapter(id)) {
                 char model[kModelNameBufferSize] = {};
                 lease.Call([&](DataAdapter& a) { return a.GetModelName(model, kModelNameBufferSize); });
                 platform::SleepMs(500);  // a product working while its phone may leave
                 lease.Call([&](DataAdapter& a) { return a.GetModelName(model, kModelNameBufferSize); });
             }
-            registry.GetDeviceName(ConnectionIds()[slot(random)]);
+            registry.GetDeviceName(std::wstring(ConnectionIds()[slot(random)]));
         }
         if (readingSink.odd) ++badResults;
     };

@@ -36,7 +36,7 @@ TEST_F(ConnectionTableTest, FreshTableListsEightDisconnectedSlotsInOrder) {
     ASSERT_EQ(seen.size(), kConnectionCount);
     for (std::size_t i = 0; i < kConnectionCount; ++i) {
         SCOPED_TRACE(i);
-        SeenConnection expected{L"", ConnectionIds()[i], 0, L"", nullptr};
+        SeenConnection expected{L"", std::wstring(ConnectionIds()[i]), 0, L"", nullptr};
         EXPECT_EQ(list.added[i], expected);
         expected.text = L"Not yet";
         EXPECT_EQ(seen[i], expected);

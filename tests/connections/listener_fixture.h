@@ -32,7 +32,7 @@ struct RegistryPicture {
 
     explicit RegistryPicture(const ConnectionRegistry& r)
         : phones(r.ConnectedPhones()), adapterIds(r.AdapterIds()), known(r.KnownPhoneCount()) {
-        for (const std::wstring& id : ConnectionIds()) deviceNames.push_back(r.GetDeviceName(id));
+        for (std::wstring_view id : ConnectionIds()) deviceNames.push_back(r.GetDeviceName(std::wstring(id)));
     }
     bool operator==(const RegistryPicture& o) const {
         return phones == o.phones && adapterIds == o.adapterIds && known == o.known && deviceNames == o.deviceNames;

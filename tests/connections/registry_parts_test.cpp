@@ -84,7 +84,7 @@ TEST(ConnectedPhoneListTest, LowestFreeIdFillsGaps) {
 
 TEST(ConnectedPhoneListTest, AtMostOneRecordPerSlotAndOnlyTheEightSlots) {
     ConnectedPhoneList list;
-    for (const std::string& id : NarrowConnectionIds()) ASSERT_TRUE(list.Append(Phone(id, id)));
+    for (std::string_view id : NarrowConnectionIds()) ASSERT_TRUE(list.Append(Phone(std::string(id), std::string(id))));
     EXPECT_EQ(list.LowestFreeId(), std::nullopt);
     EXPECT_FALSE(list.Append(Phone("USB 65", "again")));
     EXPECT_FALSE(list.Append(Phone("USB 73", "foreign")));

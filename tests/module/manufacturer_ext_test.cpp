@@ -1,6 +1,6 @@
 // The extended manufacturer interface without phones.
 #include "module/core/manufacturer_ext.h"
-#include "module/shared/settings_queue.h"
+#include "settings_queue/settings_queue.h"
 #include "tests/module/module_fixture.h"
 
 namespace rvx::moduletest {

@@ -1,9 +1,9 @@
 // The main manufacturer interface without phones: user check, session and
 // locale, model catalogue, connections, and the no-product path of every
 // phone operation.
+#include "deployment/password_hash.h"
 #include "module/core/manufacturer.h"
 #include "module/core/product_factory.h"
-#include "module/shared/password_hash.h"
 #include "tests/module/module_fixture.h"
 
 namespace rvx::moduletest {

@@ -1,11 +1,11 @@
 // The module's own settings file and the password hash it stores.
-#include "module/shared/module_settings.h"
+#include "connections/connection_registry.h"
+#include "deployment/module_settings.h"
+#include "deployment/password_hash.h"
+#include "formats/config_file.h"
 #include "formats/vpl/package_folder.h"
-#include "module/shared/password_hash.h"
 #include "module/core/locale_table.h"
 #include "module/core/product_factory.h"
-#include "connections/connection_registry.h"
-#include "formats/config_file.h"
 #include "tests/module/module_fixture.h"
 #include "tests/support/file_call_faults.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// Companion and host code is not ours: whatever it throws stops here and
-// counts as the given failure result.
+// Nothing escapes an exported function, an interface operation or a call
+// into code that is not ours (the host's, a companion's): whatever the call
+// throws stops here and counts as the given failure result.
 #include <utility>
 
 namespace rvx {

@@ -1,4 +1,4 @@
-#include "module/progress/host_channel.h"
+#include "progress/host_channel.h"
 
 namespace rvx {
 

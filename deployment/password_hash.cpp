@@ -1,4 +1,4 @@
-#include "module/shared/password_hash.h"
+#include "deployment/password_hash.h"
 
 #include <cwctype>
 

@@ -1,4 +1,4 @@
-#include "module/progress/progress.h"
+#include "progress/progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "module/progress/progress_reporter.h"
+#include "progress/progress_reporter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "module/shared/module_settings.h"
+#include "deployment/module_settings.h"
 
 #include <cwchar>
 

@@ -1,4 +1,4 @@
-#include "module/progress/keys.h"
+#include "progress/keys.h"
 
 namespace rvx {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "module/shared/password_hash.h"
+#include "deployment/password_hash.h"
 
 namespace rvx {
 

@@ -1,11 +1,11 @@
-#include "module/progress/progress_reporter.h"
+#include "progress/progress_reporter.h"
 
 #include <mutex>
 #include <thread>
 #include <utility>
 
-#include "module/progress/progress.h"
 #include "platform/platform.h"
+#include "progress/progress.h"
 
 namespace rvx {
 
@@ -23,7 +23,6 @@ struct ProgressDelivery {
     int value1 = 0;
     int value2 = 0;
     std::thread thread;  // the last delivery thread started
-    std::thread::id threadId;
 };
 
 namespace {
@@ -65,7 +64,6 @@ void StartDelivery(ProgressDelivery& delivery, IHostCallback* host) {
         delivery.thread.join();
     }
     delivery.thread = std::thread(Deliver, &delivery);
-    delivery.threadId = delivery.thread.get_id();
     delivery.pending = true;
 }
 

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "fake_host.h"
-#include "module/progress/progress_reporter.h"
 #include "platform/platform.h"
+#include "progress/progress_reporter.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC pairs the replaced operator new with free() and warns, though both sides

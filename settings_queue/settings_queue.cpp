@@ -1,22 +1,19 @@
-#include "module/shared/settings_queue.h"
+#include "settings_queue/settings_queue.h"
 
 #include "values/strings.h"
+#include "values/text.h"
 
 namespace rvx {
-namespace {
-std::wstring TextOf(const wchar_t* text) { return text ? text : L""; }
-}  // namespace
-
 SettingsFileQueue::SettingsFileQueue() = default;
 SettingsFileQueue::~SettingsFileQueue() = default;
 
 void SettingsFileQueue::Queue(ISettingsFile& file) {
-    std::wstring path = TextOf(file.GetPath());
+    std::wstring path = TextOrEmpty(file.GetPath());
     if (path.empty()) {
         Clear();
         return;
     }
-    std::wstring name = TextOf(file.GetName());
+    std::wstring name = TextOrEmpty(file.GetName());
     auto entry = std::make_unique<CSettingsFile>(name.c_str(), path.c_str());
     std::lock_guard<std::mutex> guard(lock_);
     entries_.push_back(std::move(entry));
