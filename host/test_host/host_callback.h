@@ -60,6 +60,7 @@ public:
                           IStringList* options, int buttons, int* answer, IString* answerText) override;
 
     const Recording<ProgressReport>& Reports() const { return reports_; }
+    void ClearReports() { reports_.Clear(); }
     bool WaitForReports(std::size_t count, std::uint32_t moduleMs) const {
         return reports_.WaitForCount(count, moduleMs);
     }

@@ -45,9 +45,11 @@ ModuleRuntime::ModuleRuntime() : connections_(std::make_unique<ConnectionRegistr
     settings_.Apply();
     factory_ = std::make_unique<ProductFactory>(*connections_, state_.ModuleFolder);
     queue_ = std::make_unique<SettingsFileQueue>();
+    factory_->UseOfferSettings(queue_.get());
 }
 
 ModuleRuntime::~ModuleRuntime() {
+    factory_->UseOfferSettings(nullptr);
     queue_.reset();
     factory_.reset();
     connections_.reset();

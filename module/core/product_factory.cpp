@@ -1,11 +1,13 @@
 #include "module/core/product_factory.h"
 
+#include <new>
+
 #include "companions/data_adapter.h"
 #include "connections/connection_registry.h"
 #include "platform/guarded.h"
 #include "rvx/result_codes.h"
 #include "platform/platform.h"
-#include "product/product.h"
+#include "product/sample_product.h"
 #include "product_ext/product_ext.h"
 
 namespace rvx {
@@ -77,12 +79,31 @@ bool ProductFactory::ReadSupportedModel(const std::wstring& connectionId) const 
     return connections_.HasAdapters() && IsSupported(name);
 }
 
-std::unique_ptr<CProduct> ProductFactory::MakeProduct(const std::wstring& connectionId, const ConfigFile*,
-                                                      CSessionParameters*, const std::wstring&) const {
+std::unique_ptr<CProduct> ProductFactory::MakeProduct(const std::wstring& connectionId, const ConfigFile* localeTable,
+                                                      CSessionParameters* session,
+                                                      const std::wstring& workingFolder) const {
     if (!ReadSupportedModel(connectionId)) return nullptr;
-    // The phone products join in a later change; until then every phone
-    // operation takes its no-product path.
-    return nullptr;
+    // The phone may have left since its model was read: then there is no
+    // entry to serve it through.
+    AdapterLease lease = connections_.AcquireAdapter(platform::WideToAnsi(connectionId));
+    if (!lease) return nullptr;
+    try {
+        return std::make_unique<CSampleProduct>(connectionId, localeTable, workingFolder, session, std::move(lease),
+                                                Services());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+ProductServices ProductFactory::Services() const {
+    ProductServices services;
+    services.connections = &connections_;
+    services.offerSettings = offerSettings_;
+    services.servedModels = &supportedModels_;
+    services.readModelImage = [this](const std::wstring& modelName, std::vector<char>& picture) {
+        return ReadModelImage(modelName, picture);
+    };
+    return services;
 }
 
 std::unique_ptr<CProductExt> ProductFactory::MakeProductExt(const std::wstring& connectionId, CSessionParameters*,

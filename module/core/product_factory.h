@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "product/product_services.h"
 #include "rvx/host.h"
 
 namespace rvx {
@@ -15,6 +16,7 @@ class CProductExt;
 class CSessionParameters;
 class ConfigFile;
 class ConnectionRegistry;
+class SettingsFileQueue;
 
 class ProductFactory {
 public:
@@ -33,6 +35,9 @@ public:
     bool ReadModelImage(const std::wstring& modelName, std::vector<char>& picture) const;
 
     const std::vector<std::wstring>& SupportedModels() const { return supportedModels_; }
+    // Where products read the two firmware offer settings (the settings
+    // queue, made after the factory); unset until given.
+    void UseOfferSettings(const SettingsFileQueue* settings) { offerSettings_ = settings; }
 
 private:
     bool IsSupported(const std::wstring& modelName) const;
@@ -40,10 +45,13 @@ private:
     bool ReadSupportedModel(const std::wstring& connectionId) const;
     // False when the list refused a new entry.
     bool AddModelEntry(IModelList& models, const std::wstring& name) const;
+    // What a product needs of the module around it.
+    ProductServices Services() const;
 
     ConnectionRegistry& connections_;
     std::wstring moduleFolder_;
     const std::vector<std::wstring> supportedModels_;
+    const SettingsFileQueue* offerSettings_ = nullptr;
 };
 
 }  // namespace rvx

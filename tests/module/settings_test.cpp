@@ -3,9 +3,9 @@
 #include "deployment/module_settings.h"
 #include "deployment/password_hash.h"
 #include "formats/config_file.h"
+#include "formats/vpl/package_folder.h"
 #include "module/core/locale_table.h"
 #include "module/core/product_factory.h"
-#include "formats/vpl/package_folder.h"
 #include "tests/module/module_fixture.h"
 #include "tests/support/file_call_faults.h"
 

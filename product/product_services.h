@@ -1,0 +1,23 @@
+#pragma once
+// What a product needs of the module around it, handed down by the factory
+// (the product sits below the module and includes nothing of it).
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rvx {
+
+class ConnectionRegistry;
+class SettingsFileQueue;
+
+struct ProductServices {
+    ConnectionRegistry* connections = nullptr;
+    // Holds the two firmware offer settings; null counts as both unset.
+    const SettingsFileQueue* offerSettings = nullptr;
+    // The model names the factory serves, in catalogue order.
+    const std::vector<std::wstring>* servedModels = nullptr;
+    // The factory's model picture lookup: true when `picture` holds bytes.
+    std::function<bool(const std::wstring& modelName, std::vector<char>& picture)> readModelImage;
+};
+
+}  // namespace rvx

@@ -1,0 +1,84 @@
+#pragma once
+// CSampleProduct: the product of every supported model. Each operation lives
+// in a file of its own (phone_info.cpp, firmware_update_info.cpp,
+// self_test.cpp, user_data.cpp, settings_operations.cpp); this file's
+// source holds construction, the identity check and the phone status.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "product/phone_link.h"
+#include "product/product.h"
+#include "product/product_services.h"
+
+namespace rvx {
+
+class CVPLConfig;
+struct PackageEntry;
+
+class CSampleProduct final : public CProduct {
+public:
+    // `lease` is the connection's adapter entry, which the factory took from
+    // the adapter table (it makes no product when the entry is gone).
+    CSampleProduct(std::wstring connectionId, const ConfigFile* localeTable, std::wstring workingFolder,
+                   CSessionParameters* sessionParameters, AdapterLease lease, ProductServices services);
+    ~CSampleProduct() override;
+
+    int GetPhoneInfo(std::wstring callerId, int checkForUpdates, IPhoneInformation* info, int* updateInfoFilled,
+                     IUpdateInformation* update, IString* errorText) override;
+    int GetPhoneStatus(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                       HostChannel* hostChannel, int* firstValue, int* secondValue, IString* errorText) override;
+    int GetFirmwareUpdateInfo(std::wstring callerId, std::wstring modelName, ProgressReporter* progress,
+                              IUpdateInformation* updateInformation, PelmArg extra) override;
+    int PhoneSelfTest(std::wstring callerId, ProgressReporter* progress, int* status, IBinary* resultFile,
+                      IString* errorText) override;
+    int BackupUserData(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                       HostChannel* hostChannel, int a4, PelmArg a5, IStringList* contentList, IString* backupId,
+                       IString* errorText) override;
+    int RestoreUserData(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                        HostChannel* hostChannel, std::wstring a4, PelmArg a5, IStringList* contentList,
+                        IString* errorText) override;
+    int UpdatePhone(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                    HostChannel* hostChannel, int a4, std::wstring a5, int nUpdateFirmware, int bRefurbish,
+                    std::wstring firmwareId, std::wstring a9, IString* errorText) override;
+    int GetSettingsDefinitions(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                               HostChannel* hostChannel, int withDefaults, IBinary* definitions,
+                               IBinary* defaultValues, IString* errorText) override;
+    int GetSettingsDefaultValues(std::wstring callerId, IPhoneIdentifier* phoneIdentifier,
+                                 ProgressReporter* progress, HostChannel* hostChannel, int a4,
+                                 IBinary* defaultValues, IString* errorText) override;
+    int WriteSettings(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                      HostChannel* hostChannel, IBinary* settingsData, IString* errorText) override;
+    // 0 when the identifier's first text is the IMEI the phone on this
+    // connection reports now; else "Failed to identify connected phone", 301.
+    int IdentifyPhone(IPhoneIdentifier* phoneIdentifier, IString* errorText) override;
+
+private:
+    // The factory's picture of the model `info` names, or one zero byte.
+    void WriteModelPicture(IPhoneInformation& info) const;
+    // FindPackages of the package reader; a document failure finds nothing.
+    bool FindFittingPackages(const std::wstring& typeDesignator, const std::wstring& productCode,
+                             std::vector<PackageEntry>& entries);
+    // Fills `update` with the versions offered; false when no package fits.
+    bool OfferFirmware(IUpdateInformation& update, const std::wstring& typeDesignator,
+                       const std::wstring& productCode, const std::wstring& phoneVersion);
+    // The connection table's device name of this connection into
+    // `deviceName`; 101 when it has none.
+    int CheckConnectedPort(std::wstring& deviceName) const;
+    // The locale table's text for `key`, or the key itself.
+    std::wstring LocaleText(const wchar_t* key) const;
+    // Whether the factory serves a model of that name (exact comparison).
+    bool IsServedModel(const std::wstring& modelName) const;
+    // The package reader, made on first use: most operations never scan.
+    CVPLConfig& VplConfig();
+    // The phone's firmware offer settings: filter, then downgrade.
+    int FirmwareVersionFilter() const;
+    int DowngradeEnabled() const;
+
+    ProductServices services_;
+    std::unique_ptr<CVPLConfig> vplConfig_;
+    PhoneLink phone_;
+    std::wstring deviceName_;
+};
+
+}  // namespace rvx
