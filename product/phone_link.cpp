@@ -23,6 +23,7 @@ TextCall CallOf(PhoneText which) {
         case PhoneText::ProductCode: return {&DataAdapter::GetCPC, kIdentityTextBufferSize};
         case PhoneText::Imei: return {&DataAdapter::GetIMEINumber, kIdentityTextBufferSize};
         case PhoneText::HardwareId: return {&DataAdapter::GetHWID, kIdentityTextBufferSize};
+        case PhoneText::SerialNumber: return {&DataAdapter::GetPsnNumber, kShortTextBufferSize};
         case PhoneText::SoftwareVersion: break;
     }
     return {&DataAdapter::GetSWVersion, kShortTextBufferSize};
@@ -46,6 +47,11 @@ PhoneTextRead PhoneLink::Read(PhoneText which) const {
 int PhoneLink::SelfTestResult(int index) const {
     int outcome = 0;  // not used: the result alone says whether the test passed
     return Call([&](DataAdapter& adapter) { return adapter.GetSelfTestResult(index, &outcome); });
+}
+
+int PhoneLink::HardwareTest(int number) const {
+    int value = 0;  // not used: the result alone tells
+    return Call([&](DataAdapter& adapter) { return adapter.GetHardwareTest(number, &value); });
 }
 
 }  // namespace rvx

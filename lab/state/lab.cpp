@@ -132,6 +132,14 @@ void Lab::Settle(Phone& phone, bool wasPresent) {
     changed_.notify_all();
 }
 
+// A phone scripted to leave after this call goes once it has answered it.
+void Lab::LeaveIfScripted(Phone& phone, Call call) {
+    if (phone.leaveAfter.empty() || phone.leaveAfter != CallName(call)) return;
+    phone.leaveAfter.clear();
+    phone.present = false;
+    Settle(phone, true);
+}
+
 // ---- shared steps -------------------------------------------------------------
 
 std::optional<int> Lab::Enter(Call call, int phone) {
@@ -266,6 +274,7 @@ int Lab::ReadText(int handle, Call call, char* buffer, int size) {
     Phone* phone = nullptr;
     if (int result = CheckLink(*adapter, phone)) return result;
     CopyText(WideToAnsi(phone->*(read->second)), buffer, size);
+    LeaveIfScripted(*phone, call);
     return PHONE_LAB_OK;
 }
 
@@ -285,6 +294,7 @@ int Lab::RunTest(int handle, Call call, int index, int* outcome) {
     auto& outcomes = phone->*tests;
     auto found = outcomes.find(index);
     *outcome = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
+    LeaveIfScripted(*phone, call);
     return *outcome;
 }
 

@@ -76,6 +76,9 @@ struct Phone {
     std::wstring restartError;
     std::map<int, OutcomeList> selfTests;
     std::map<int, OutcomeList> hardwareTests;
+    // A call name: the phone leaves right after it answered that call once
+    // (a phone pulled out mid-test); empty: never.
+    std::string leaveAfter;
 
     // Flashing mode and the restart cycle, all delays in lab milliseconds.
     std::wstring flashPort;                       // the PortInfo text OpenDevice takes
