@@ -293,9 +293,12 @@ int Lab::RunTest(int handle, Call call, int index, int* outcome) {
     if (int result = CheckLink(*adapter, phone)) return result;
     auto& outcomes = phone->*tests;
     auto found = outcomes.find(index);
-    *outcome = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
+    int result = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
+    *outcome = result;
+    int takesMs = call == PHONE_LAB_GET_HARDWARE_TEST ? phone->hardwareTestMs : 0;
     LeaveIfScripted(*phone, call);
-    return *outcome;
+    SleepLocked(lock, takesMs);  // other calls go on meanwhile
+    return result;
 }
 
 // A restart answers with the phone's next restart outcome after the phone's

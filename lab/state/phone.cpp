@@ -243,6 +243,7 @@ const std::vector<Field>& Fields() {
         NumberField("flash_appear_ms", &Phone::flashAppearMs, 0, kMaxDelayMs),
         NumberField("flash_status_ms", &Phone::flashStatusMs, 0, kMaxDelayMs),
         NumberField("reboot_ms", &Phone::rebootMs, 0, kMaxDelayMs),
+        NumberField("hardware_test_ms", &Phone::hardwareTestMs, 0, kMaxDelayMs),
         LeaveAfterField(),
         ConnectionField(),
         ReadOnlyField("mode", "the lab", [](const Phone& phone) { return ModeName(phone.flash.mode); }),

@@ -93,6 +93,7 @@ struct Phone {
     int flashAppearMs = 0;
     int flashStatusMs = 0;
     int rebootMs = 0;
+    int hardwareTestMs = 0;  // how long GetHardwareTest drives the device
 
     // Set by the lab, not by keys.
     unsigned long attachment = 0;  // which arrival the phone is in; links of older ones are lost
