@@ -1,11 +1,14 @@
 #include "locks/result_file_lock.h"
 
+#include "platform/common/no_destructor.h"
+
 namespace rvx {
 namespace {
 
 std::mutex& ResultFileMutex() {
     // Never destroyed: an operation may still run while static objects go.
-    static std::mutex* lock = new std::mutex;
+    // Kept in the binary's own storage, so an unload leaves nothing on the heap.
+    static platform::NoDestructor<std::mutex> lock;
     return *lock;
 }
 
