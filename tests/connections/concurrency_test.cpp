@@ -1,5 +1,6 @@
 // Host threads reading the registries while phones come and go under the
 // listener. Run natively under ThreadSanitizer too.
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -8,15 +9,15 @@
 namespace rvx::test {
 namespace {
 
-// Reads every text of each entry the host is alerted with.
-class ReadingSink final : public IConnectionAlert {
-public:
-    void OnConnectionChanged(const wchar_t* text, IDeviceConnection* c) override {
-        std::wstring all = std::wstring(text) + c->GetConnectionId() + c->GetConnectionName();
-        if (all.empty() || c->GetConnectionState() < 0) ++odd;
-    }
-    int odd = 0;
-};
+// An alert a host can use: a slot's id, the table's text, and a name exactly
+// when the slot is connected.
+bool SoundAlert(const testhost::Alert& a) {
+    const auto& ids = ConnectionIds();
+    bool knownId = std::find(ids.begin(), ids.end(), a.id) != ids.end();
+    bool connected = a.state == 1;
+    return a.hasConnection && knownId && a.text == L"Not yet" && (a.state == 0 || connected) &&
+           connected == !a.name.empty();
+}
 
 class ChurningBench {
 public:
@@ -58,11 +59,11 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
     auto reader = [&](int seed) {
         std::mt19937 random(seed);
         std::uniform_int_distribution<std::size_t> slot(0, kConnectionCount - 1);
-        ReadingSink readingSink;
+        AlertRecorder readingSink;
         while (!done) {
             ConnectionListRecorder list;
             TextHolder error;
-            if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.added.size() != kConnectionCount)
+            if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.Connections().Count() != kConnectionCount)
                 ++badResults;
             std::string id(NarrowConnectionIds()[slot(random)]);
             if (AdapterLease lease = registry.AcquireAdapter(id)) {
@@ -73,7 +74,8 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
             }
             registry.GetDeviceName(std::wstring(ConnectionIds()[slot(random)]));
         }
-        if (readingSink.odd) ++badResults;
+        const auto& seen = readingSink.Alerts();
+        if (seen.Count() == 0 || seen.CountMatching(SoundAlert) != seen.Count()) ++badResults;
     };
     std::vector<std::thread> readers;
     for (int i = 0; i < 4; ++i) readers.emplace_back(reader, i);
