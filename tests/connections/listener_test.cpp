@@ -227,7 +227,7 @@ TEST_F(ListenerTest, OnlyOneThreadAtATime) {
 // Real time: Stop must not sit out the waits of the loop, nor pause before
 // waking the thread. A fixed pause of 2.1 s would break this bound.
 TEST(ListenerStopTest, StopEndsTheThreadMidWait) {
-    constexpr auto kStopBound = std::chrono::milliseconds(1000);
+    constexpr long long kStopBoundMs = 1000;
     platform::SetClockFactor(1);
     FakeLab lab;
     ConnectionRegistry registry;
@@ -239,8 +239,8 @@ TEST(ListenerStopTest, StopEndsTheThreadMidWait) {
 
     auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(listener.Stop());
-    auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, kStopBound);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    EXPECT_LT(took.count(), kStopBoundMs) << "Stop took that many real ms";
     EXPECT_EQ(lab.scans, 0);
 }
 

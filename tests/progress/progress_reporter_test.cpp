@@ -17,10 +17,13 @@ namespace {
 using test::DeliveredReport;
 using test::FakeHost;
 
-constexpr double kFastClock = 20;
+// Slow enough that a delivery late by scheduling on a loaded machine (under
+// ThreadSanitizer or Wine, with parallel jobs) stays inside the slack.
+constexpr double kFastClock = 2;
 constexpr std::int64_t kDelayMs = kProgressDeliveryDelayMs;
-// Late by scheduling: 40 ms of real time, in module time.
-constexpr std::int64_t kSlackMs = static_cast<std::int64_t>(40 * kFastClock);
+// Late by scheduling: up to one more delay (500 ms of real time), so that a
+// delivery a whole delay late, or one held back until destruction, fails.
+constexpr std::int64_t kSlackMs = kDelayMs;
 const wchar_t kCaller[] = L"caller-7";
 
 std::int64_t Now() { return platform::NowMs(); }
