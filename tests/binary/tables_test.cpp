@@ -1,7 +1,10 @@
 // The built module loaded as a host loads it, both manufacturer objects made
 // through the exports, and operations called through their interface tables.
+// The model pictures next to the copy differ from those in bin/, so a module
+// that looked in the host program's folder rather than its own shows.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/test_host/test_host.h"
@@ -14,11 +17,13 @@ namespace {
 
 const wchar_t* const kModelPictures[] = {L"QH-101.png", L"QH-102.png", L"QH-103.png", L"QH-104.png"};
 
+std::string DeployedPicture(const wchar_t* name) { return "deployed picture " + platform::WideToUtf8(name); }
+
 class ModuleTables : public ModuleCopyTest {
 protected:
     void SetUp() override {
         ModuleCopyTest::SetUp();
-        for (const wchar_t* picture : kModelPictures) folder_.CopyFromBin(picture);
+        for (const wchar_t* picture : kModelPictures) folder_.Write(picture, DeployedPicture(picture));
     }
 };
 
@@ -56,9 +61,8 @@ TEST_F(ModuleTables, BothObjectsAnswerThroughTheirTablesAndAreDeleted) {
     EXPECT_EQ(main->GetAllModels(L"host", &models, &error), 0);
     ASSERT_EQ(models.Size(), 4u);
     for (std::size_t i = 0; i < models.Size(); ++i) {
-        std::vector<char> picture;
-        ASSERT_TRUE(platform::ReadWholeFile(folder_ / kModelPictures[i], picture));
-        EXPECT_EQ(models.At(i)->Image(), picture) << i;
+        std::vector<char> image = models.At(i)->Image();
+        EXPECT_EQ(std::string(image.begin(), image.end()), DeployedPicture(kModelPictures[i]));
         EXPECT_EQ(models.At(i)->ConnectionDevices().Items(), std::vector<std::wstring>{L"LC-201"});
     }
     EXPECT_EQ(models.At(0)->ModelName(), L"Orvel M10(QH-101)");
