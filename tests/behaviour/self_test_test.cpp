@@ -34,10 +34,11 @@ protected:
     void SetUp() override {
         ProductTest::SetUp();
         folder_ = std::make_unique<moduletest::ScratchFolder>(L"cwd");
-        ASSERT_TRUE(platform::SetCurrentDirectory(folder_->Path()));
+        inFolder_ = std::make_unique<platform::test::CurrentDirectoryIn>(folder_->Path());
+        ASSERT_TRUE(inFolder_->Entered());
     }
     void TearDown() override {
-        platform::SetCurrentDirectory(platform::HostExecutableFolder());
+        inFolder_.reset();
         ProductTest::TearDown();
     }
 
@@ -65,6 +66,7 @@ protected:
     }
 
     std::unique_ptr<moduletest::ScratchFolder> folder_;
+    std::unique_ptr<platform::test::CurrentDirectoryIn> inFolder_;
     mutable std::atomic<int> copies_{0};
 };
 

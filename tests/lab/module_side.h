@@ -9,6 +9,8 @@
 #include "companions/data_adapter.h"
 #include "companions/phone_detect.h"
 #include "companions/port_mapping.h"
+#include "connections/port_number.h"
+#include "platform/platform.h"
 
 namespace lab_test {
 
@@ -68,12 +70,10 @@ inline std::vector<PortRecord> Mapping(int* result = nullptr) {
     return list.records;
 }
 
-// The integer after the first "COM", the port name's last character left out.
+// The port the module opens for a mapped port name, by the module's own
+// rule (on the name as the module narrows it); -1 for none.
 inline int PortNumberOf(const std::wstring& portName) {
-    std::wstring::size_type com = portName.find(L"COM");
-    if (com == std::wstring::npos || portName.size() < com + 4) return -1;
-    std::wstring digits = portName.substr(com + 3, portName.size() - com - 4);
-    return digits.empty() ? -1 : std::stoi(digits);
+    return rvx::PortNumberOf(rvx::platform::WideToAnsi(portName)).value_or(-1);
 }
 
 using TextRead = int (DataAdapter::*)(char*, int);
