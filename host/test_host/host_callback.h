@@ -19,6 +19,7 @@ namespace rvx::testhost {
 
 struct ProgressReport {
     std::wstring callerId;
+    const void* callerIdAddress = nullptr;  // the text pointer as passed, to tell whose text it is
     bool hasProgress = false;  // the four values below are 0/empty without one
     int activity = 0;
     std::wstring text;
@@ -31,6 +32,11 @@ struct ProgressReport {
 
 struct UserActionRequest {
     std::wstring callerId;
+    // The pointers as passed, to tell whose objects reached the host.
+    const void* callerIdAddress = nullptr;
+    const void* optionsAddress = nullptr;
+    const void* answerAddress = nullptr;
+    const void* answerTextAddress = nullptr;
     int kind = 0;
     int value = 0;
     std::wstring title;
@@ -76,6 +82,9 @@ public:
     // Answers are used in the order queued; the default answers once the
     // queue is empty.
     void QueueAnswer(UserAnswer answer);
+    // Runs inside RequestUserAction after the request is recorded and before
+    // the answer is written (a hook that throws makes the host throw).
+    void SetRequestHook(std::function<void(const UserActionRequest&)> hook) { requestHook_.Set(std::move(hook)); }
     void SetDefaultAnswer(UserAnswer answer);
 
 private:
@@ -87,6 +96,7 @@ private:
     std::atomic<int> progressInFlight_{0};
 
     Recording<UserActionRequest> requests_;
+    Hook<const UserActionRequest&> requestHook_;
     std::mutex answersLock_;
     std::deque<UserAnswer> answers_;
     UserAnswer defaultAnswer_;
