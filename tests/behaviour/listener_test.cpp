@@ -268,23 +268,16 @@ TEST_P(DepartureFaultTest, OnlyThePhoneThatLeftIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(EachDepartureCall, DepartureFaultTest, ::testing::Values("GetDeviceList", "GetMapingList"));
 
-// A host alert that blocks until released: the listener's thread then
-// outlasts the unload's wait and has to be given up.
-class BlockingAlert final : public IConnectionAlert {
-public:
-    void OnConnectionChanged(const wchar_t*, IDeviceConnection*) override {
-        entered.Set();
-        release.Wait();
-    }
-    platform::Signal entered, release;
-};
-
 TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
     ModuleRuntime::SetListenerStopBound(200);
-    BlockingAlert blocking;
+    // A host alert that blocks until released: the listener's thread then
+    // outlasts the unload's wait and has to be given up.
+    platform::Signal release;
+    testhost::AlertRecorder blocking;
+    blocking.SetHook([&](const testhost::Alert&) { release.Wait(); });
     SetConnectionAlertInterface(&blocking);
     phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
-    ASSERT_TRUE(blocking.entered.WaitFor(kListenerBound));
+    ASSERT_TRUE(blocking.WaitForAlerts(1, kListenerBound));
 
     ConnectionRegistry& kept = ModuleRuntime::Instance().Connections();
     platform::DebugCapture debug;
@@ -296,7 +289,7 @@ TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
 
     // The thread goes on with the arrival in the registry it started with,
     // then sees the stop and releases its scan as its last companion call.
-    blocking.release.Set();
+    release.Set();
     EXPECT_TRUE(WaitUntil([&] { return kept.KnownPhoneCount() == 1; }));
     EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("ReleasePhoneDetect") == 1; }));
 }
