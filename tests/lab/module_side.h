@@ -9,29 +9,14 @@
 #include "companions/data_adapter.h"
 #include "companions/phone_detect.h"
 #include "companions/port_mapping.h"
+#include "connections/model_usb_names.h"
 #include "connections/port_number.h"
 #include "platform/platform.h"
 
 namespace lab_test {
 
-constexpr const char* kModelUsbNames[kModelUsbNameCount] = {
-    "Orvel M10 USB", "Orvel M10i USB", "Orvel C21-1 USB", "Orvel X21-0 USB", "Orvel  USB", "Orvel M10(i) USB"};
-constexpr int kUsbNameBufferSize = 20;
-
-class UsbNames {
-public:
-    UsbNames() {
-        for (int i = 0; i < kModelUsbNameCount; ++i) {
-            std::strncpy(buffers_[i], kModelUsbNames[i], kUsbNameBufferSize - 1);
-            pointers_[i] = buffers_[i];
-        }
-    }
-    const char* const* Pointers() const { return pointers_; }
-
-private:
-    char buffers_[kModelUsbNameCount][kUsbNameBufferSize] = {};
-    const char* pointers_[kModelUsbNameCount] = {};
-};
+// The six USB names in their buffers, as the module's scan passes them.
+using UsbNames = rvx::ModelUsbNames;
 
 // The count of phones present; `result` receives GetDeviceList's result.
 inline int DetectedCount(int* result = nullptr) {
