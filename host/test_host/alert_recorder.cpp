@@ -11,6 +11,7 @@ void AlertRecorder::OnConnectionChanged(const wchar_t* text, IDeviceConnection* 
     alert.thread = std::this_thread::get_id();
     alert.text = CopyText(text);
     alert.hasConnection = connection != nullptr;
+    alert.connection = connection;
     if (connection) {
         alert.id = CopyText(connection->GetConnectionId());
         alert.state = connection->GetConnectionState();

@@ -18,6 +18,9 @@ struct Alert {
     std::wstring id;
     int state = 0;
     std::wstring name;
+    // The connection the module passed, for tests of how long it stays valid;
+    // the host must not rely on it past the module's next call.
+    IDeviceConnection* connection = nullptr;
     std::int64_t timeMs = 0;  // module time at the call
     std::thread::id thread;
 };

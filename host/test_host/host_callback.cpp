@@ -32,6 +32,7 @@ ProgressReport CopyReport(const wchar_t* callerId, IProgress* progress) {
     report.timeMs = platform::NowMs();
     report.thread = std::this_thread::get_id();
     report.callerId = CopyText(callerId);
+    report.callerIdAddress = callerId;
     report.hasProgress = progress != nullptr;
     if (progress) {
         report.activity = progress->GetActivity();
@@ -63,6 +64,10 @@ int TestHostCallback::RequestUserAction(const wchar_t* callerId, int kind, int v
     request.timeMs = platform::NowMs();
     request.thread = std::this_thread::get_id();
     request.callerId = CopyText(callerId);
+    request.callerIdAddress = callerId;
+    request.optionsAddress = options;
+    request.answerAddress = answer;
+    request.answerTextAddress = answerText;
     request.kind = kind;
     request.value = value;
     request.title = CopyText(title);

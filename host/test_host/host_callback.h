@@ -20,6 +20,7 @@ namespace rvx::testhost {
 
 struct ProgressReport {
     std::wstring callerId;
+    const void* callerIdAddress = nullptr;  // the text pointer as passed, to tell whose text it is
     bool hasProgress = false;  // the four values below are 0/empty without one
     int activity = 0;
     std::wstring text;
@@ -32,6 +33,11 @@ struct ProgressReport {
 
 struct UserActionRequest {
     std::wstring callerId;
+    // The pointers as passed, to tell whose objects reached the host.
+    const void* callerIdAddress = nullptr;
+    const void* optionsAddress = nullptr;
+    const void* answerAddress = nullptr;
+    const void* answerTextAddress = nullptr;
     int kind = 0;
     int value = 0;
     std::wstring title;
@@ -77,13 +83,13 @@ public:
     // Answers are used in the order queued; the default answers once the
     // queue is empty.
     void QueueAnswer(UserAnswer answer);
+    // Runs inside RequestUserAction after the request is recorded and before
+    // the answer is written (a hook that throws makes the host throw).
+    void SetRequestHook(std::function<void(const UserActionRequest&)> hook) { requestHook_.Set(std::move(hook)); }
     void SetDefaultAnswer(UserAnswer answer);
     // A request with exactly this message always gets this answer, before
     // the queue is looked at (a script per question).
     void SetAnswerFor(const std::wstring& message, UserAnswer answer);
-    // Runs inside RequestUserAction after the request is recorded and before
-    // it is answered, as a user who takes a moment (or pulls the phone out).
-    void SetRequestHook(std::function<void(const UserActionRequest&)> hook) { requestHook_.Set(std::move(hook)); }
 
 private:
     UserAnswer NextAnswer(const std::wstring& message);
@@ -94,11 +100,11 @@ private:
     std::atomic<int> progressInFlight_{0};
 
     Recording<UserActionRequest> requests_;
+    Hook<const UserActionRequest&> requestHook_;
     std::mutex answersLock_;
     std::deque<UserAnswer> answers_;
     std::map<std::wstring, UserAnswer> answersByMessage_;
     UserAnswer defaultAnswer_;
-    Hook<const UserActionRequest&> requestHook_;
 };
 
 }  // namespace rvx::testhost

@@ -58,9 +58,7 @@ protected:
         platform::SetCommonAppDataFolderOverride(common_->Path());
         packages_ = PackageFolder();
         ASSERT_EQ(packages_, common_->Path() + kPackageFolderSuffix);
-        for (std::size_t at = packages_.find(platform::kPathSeparator, common_->Path().size());
-             at != std::wstring::npos; at = packages_.find(platform::kPathSeparator, at + 1))
-            ASSERT_TRUE(platform::CreateDirectory(packages_.substr(0, at)));
+        ASSERT_TRUE(common_->MakeFolders(packages_));
         ProductTest::SetUp();
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "connections/connection_registry.h"
+#include "tests/support/wait_until.h"
 
 namespace rvx::behaviour {
 
@@ -12,12 +13,7 @@ testhost::Alert LabTest::WaitForAlert(std::size_t count) {
     return items.size() >= count ? items[count - 1] : testhost::Alert{};
 }
 
-bool LabTest::WaitUntil(const std::function<bool()>& done) {
-    constexpr std::uint32_t kPollMs = 100;
-    for (std::int64_t deadline = platform::NowMs() + kListenerBound; !done(); platform::SleepMs(kPollMs))
-        if (platform::NowMs() > deadline) return false;
-    return true;
-}
+bool LabTest::WaitUntil(const std::function<bool()>& done) { return platform::test::WaitUntil(done, kListenerBound); }
 
 testhost::Alert LabTest::Arrive(int number, const std::string& model) {
     std::size_t before = alerts.Alerts().Count();

@@ -15,12 +15,12 @@ TEST_F(ListenerTest, NoDetectionDuringTheFirstTenSeconds) {
     phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
     std::int64_t start = platform::NowMs();
     SetConnectionAlertInterface(&alerts);
-    platform::SleepMs(8000);
-    if (platform::NowMs() - start < 9500) {
-        EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), 0);
-    }
+    // Seen no earlier than it happened: a scan inside the first ten seconds
+    // shows up as a first scan before them.
+    ASSERT_TRUE(WaitUntil([] { return phone_lab::CallCount("GetDeviceList") > 0; }));
+    EXPECT_GE(platform::NowMs() - start, 10000) << "the first scan came early";
     WaitForAlert(1);
-    EXPECT_GE(platform::NowMs() - start, 10000);
+    EXPECT_GE(alerts.Alerts().Items()[0].timeMs - start, 10000);
 }
 
 TEST_F(ListenerTest, APhoneOnAnEmptySystemBecomesUsb65) {
@@ -84,13 +84,16 @@ TEST_F(ListenerTest, NothingIsDetectedWhileTheListenerIsPaused) {
     SetConnectionAlertInterface(&alerts);
     EXPECT_EQ(Arrive(1).id, L"USB 65");
     ConnectionRegistry& registry = ModuleRuntime::Instance().Connections();
+    // A cycle that looked at the pause just before it was raised may still
+    // scan once; its scan fails, so it cannot see the phone added below.
+    phone_lab::InjectFault("GetDeviceList", 1, PHONE_LAB_ALWAYS);
     registry.RaiseListenerPause();
-    platform::SleepMs(10000);  // let a running cycle end
     int calls = phone_lab::CallCount("GetDeviceList");
     phone_lab::AddPhone(2, "C21-1(QH-103)").Attach();
-    platform::SleepMs(25000);
-    EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), calls);
+    platform::SleepMs(25000);  // the time watched: two and a half paused cycles
+    EXPECT_LE(phone_lab::CallCount("GetDeviceList"), calls + 1);
     EXPECT_EQ(alerts.Alerts().Count(), 1u);
+    PhoneLab_ClearFaults();
     registry.LowerListenerPause();
     EXPECT_EQ(WaitForAlert(2).id, L"USB 66");
 }
@@ -265,23 +268,16 @@ TEST_P(DepartureFaultTest, OnlyThePhoneThatLeftIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(EachDepartureCall, DepartureFaultTest, ::testing::Values("GetDeviceList", "GetMapingList"));
 
-// A host alert that blocks until released: the listener's thread then
-// outlasts the unload's wait and has to be given up.
-class BlockingAlert final : public IConnectionAlert {
-public:
-    void OnConnectionChanged(const wchar_t*, IDeviceConnection*) override {
-        entered.Set();
-        release.Wait();
-    }
-    platform::Signal entered, release;
-};
-
 TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
     ModuleRuntime::SetListenerStopBound(200);
-    BlockingAlert blocking;
+    // A host alert that blocks until released: the listener's thread then
+    // outlasts the unload's wait and has to be given up.
+    platform::Signal release;
+    testhost::AlertRecorder blocking;
+    blocking.SetHook([&](const testhost::Alert&) { release.Wait(); });
     SetConnectionAlertInterface(&blocking);
     phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
-    ASSERT_TRUE(blocking.entered.WaitFor(kListenerBound));
+    ASSERT_TRUE(blocking.WaitForAlerts(1, kListenerBound));
 
     ConnectionRegistry& kept = ModuleRuntime::Instance().Connections();
     platform::DebugCapture debug;
@@ -293,7 +289,7 @@ TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
 
     // The thread goes on with the arrival in the registry it started with,
     // then sees the stop and releases its scan as its last companion call.
-    blocking.release.Set();
+    release.Set();
     EXPECT_TRUE(WaitUntil([&] { return kept.KnownPhoneCount() == 1; }));
     EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("ReleasePhoneDetect") == 1; }));
 }

@@ -34,10 +34,11 @@ protected:
     void SetUp() override {
         ProductTest::SetUp();
         folder_ = std::make_unique<moduletest::ScratchFolder>(L"cwd");
-        ASSERT_TRUE(platform::SetCurrentDirectory(folder_->Path()));
+        inFolder_ = std::make_unique<platform::test::CurrentDirectoryIn>(folder_->Path());
+        ASSERT_TRUE(inFolder_->Entered());
     }
     void TearDown() override {
-        platform::SetCurrentDirectory(platform::HostExecutableFolder());
+        inFolder_.reset();
         ProductTest::TearDown();
     }
 
@@ -65,6 +66,7 @@ protected:
     }
 
     std::unique_ptr<moduletest::ScratchFolder> folder_;
+    std::unique_ptr<platform::test::CurrentDirectoryIn> inFolder_;
     mutable std::atomic<int> copies_{0};
 };
 
@@ -193,22 +195,18 @@ TEST_F(SelfTestTest, AResultFileThatCannotBeWrittenGives101AndNothingBehind) {
 
 TEST_F(SelfTestTest, TheOperationWaitsForAProgressHandlerThatBlocks) {
     std::wstring connection = Connect(1, "C21-1(QH-103)");
-    std::atomic<bool> release{false};
-    std::atomic<bool> inHandler{false};
-    host.SetProgressHook([&](const testhost::ProgressReport&) {
-        inHandler = true;
-        while (!release) platform::SleepMs(10);
-    });
+    platform::Signal release;
+    host.SetProgressHook([&](const testhost::ProgressReport&) { release.Wait(); });
     std::atomic<int> result{-1};
     std::thread caller([&] {
         HostBinary file;
         int status = 0;
         result = Manufacturer().PhoneSelfTest(L"c", connection.c_str(), &status, &file, nullptr);
     });
-    EXPECT_TRUE(WaitUntil([&] { return inHandler.load(); }));
-    platform::SleepMs(2000);
+    EXPECT_TRUE(host.WaitForReports(1, kListenerBound));  // the handler holds the delivery
+    platform::SleepMs(2000);  // the time watched
     EXPECT_EQ(result, -1);  // still waiting for the delivery
-    release = true;
+    release.Set();
     caller.join();
     EXPECT_EQ(result, 0);
 }

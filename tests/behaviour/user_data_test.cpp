@@ -22,12 +22,13 @@ protected:
     void SetUp() override {
         ProductTest::SetUp();
         folder_ = std::make_unique<moduletest::ScratchFolder>(L"cwd");
-        ASSERT_TRUE(platform::SetCurrentDirectory(folder_->Path()));
+        inFolder_ = std::make_unique<platform::test::CurrentDirectoryIn>(folder_->Path());
+        ASSERT_TRUE(inFolder_->Entered());
         connection_ = Connect(1, "C21-1(QH-103)");
         id_ = std::make_unique<HostPhoneIdentifier>(ImeiOf(1));
     }
     void TearDown() override {
-        platform::SetCurrentDirectory(platform::HostExecutableFolder());
+        inFolder_.reset();
         ProductTest::TearDown();
     }
     const wchar_t* Connection() const { return connection_.c_str(); }
@@ -51,6 +52,7 @@ protected:
     }
 
     std::unique_ptr<moduletest::ScratchFolder> folder_;
+    std::unique_ptr<platform::test::CurrentDirectoryIn> inFolder_;
     std::wstring connection_;
     std::unique_ptr<HostPhoneIdentifier> id_;
 };

@@ -8,52 +8,30 @@
 #include "phone_lab/lab.hpp"
 #include "platform/platform.h"
 #include "rvx/exports.h"
+#include "tests/binary/deployed_module.h"
 
 namespace {
 
 using rvx::platform::SharedLibrary;
 namespace platform = rvx::platform;
+using rvx::binarytest::kCreateManufacturerInterfaceExt;
+using rvx::binarytest::kDeleteManufacturerInterfaceExt;
+using rvx::binarytest::kSetConnectionAlertInterface;
 
 constexpr double kFastClock = 100;
 
 // A deployment folder with a copy of the module and a settings file that
-// speeds its clock up; the companions come from bin/, where this program is.
-class DeployedModule : public ::testing::Test {
+// speeds its clock up.
+class DeployedModule : public rvx::binarytest::ModuleCopyTest {
 protected:
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = platform::HostExecutableFolder() + L"deployed_" + platform::Utf8ToWide(test->name());
-        ASSERT_TRUE(platform::CreateDirectory(folder_));
-        folder_ = platform::WithTrailingSeparator(folder_);
-        std::vector<char> module;
-        ASSERT_TRUE(platform::ReadWholeFile(platform::HostExecutableFolder() + kModuleFileName, module));
-        ASSERT_TRUE(platform::WriteWholeFile(folder_ + kModuleFileName, module.data(), module.size()));
-        std::string settings = "test_clock_factor = " + std::to_string(static_cast<int>(kFastClock)) + "\n";
-        ASSERT_TRUE(platform::WriteWholeFile(folder_ + L"service_module.cfg", settings.data(), settings.size()));
+        ModuleCopyTest::SetUp();
+        folder_.Write(L"service_module.cfg",
+                      "test_clock_factor = " + std::to_string(static_cast<int>(kFastClock)) + "\n");
         phone_lab::Reset();
         platform::SetClockFactor(kFastClock);
     }
-    void TearDown() override {
-        platform::RemoveFile(folder_ + kModuleFileName);
-        platform::RemoveFile(folder_ + L"service_module.cfg");
-        platform::RemoveEmptyDirectory(folder_);
-        platform::SetClockFactor(1);
-    }
-
-    SharedLibrary Load() {
-        SharedLibrary module = SharedLibrary::Load(folder_ + kModuleFileName);
-        EXPECT_TRUE(module.IsLoaded()) << platform::WideToUtf8(SharedLibrary::LastError());
-        return module;
-    }
-    template <typename Fn>
-    static Fn Export(const SharedLibrary& module, int index) {
-        return reinterpret_cast<Fn>(module.Symbol(kModuleExportNames[index]));
-    }
-    static constexpr int kCreateExt = 1;
-    static constexpr int kDeleteExt = 3;
-    static constexpr int kSetConnectionAlertInterface = 4;
-
-    std::wstring folder_;
+    void TearDown() override { platform::SetClockFactor(1); }
 };
 
 double RealSecondsOf(const std::function<void()>& step) {
@@ -107,7 +85,7 @@ TEST_F(DeployedModule, TwentyLoadUnloadCyclesWithTheListenerRunning) {
 // this program and is gone afterwards.
 TEST_F(DeployedModule, ManualTestDefinitionsComeFromTheModulesFolder) {
     const std::string definitions = "<xml><test name=\"Speaker test\"/><!-- deployed --></xml>";
-    ASSERT_TRUE(platform::WriteWholeFile(folder_ + L"ManualTestDefinitions.xml", definitions.data(), definitions.size()));
+    folder_.Write(L"ManualTestDefinitions.xml", definitions);
     phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
     {
         SharedLibrary module = Load();
@@ -117,7 +95,7 @@ TEST_F(DeployedModule, ManualTestDefinitionsComeFromTheModulesFolder) {
         ASSERT_TRUE(alerts.WaitForAlerts(1, 120000));
         rvx::testhost::TestHostCallback host;
         host.SetDefaultAnswer(rvx::testhost::UserAnswer{0, 5, {}});
-        IPelmManufacturerExt* ext = Export<CreateManufacturerInterfaceExtFn>(module, kCreateExt)(&host);
+        IPelmManufacturerExt* ext = Export<CreateManufacturerInterfaceExtFn>(module, kCreateManufacturerInterfaceExt)(&host);
         ASSERT_NE(ext, nullptr);
         rvx::testhost::HostBinary given, result;
         EXPECT_EQ(ext->GetManualTestDefinitions(nullptr, nullptr, L"USB 65", nullptr, &given, nullptr), 0);
@@ -127,10 +105,9 @@ TEST_F(DeployedModule, ManualTestDefinitionsComeFromTheModulesFolder) {
         ASSERT_EQ(host.Requests().Count(), 1u);
         EXPECT_EQ(host.Requests().Items()[0].message, L"Are you hearing clear voice from the speaker?");
         EXPECT_FALSE(platform::FileExists(platform::HostExecutableFolder() + L"ManualTestResult.xml"));
-        Export<DeleteManufacturerInterfaceExtFn>(module, kDeleteExt)(ext);
+        Export<DeleteManufacturerInterfaceExtFn>(module, kDeleteManufacturerInterfaceExt)(ext);
         EXPECT_TRUE(module.Unload());
     }
-    platform::RemoveFile(folder_ + L"ManualTestDefinitions.xml");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Host threads reading the registries while phones come and go under the
 // listener. Run natively under ThreadSanitizer too.
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -8,15 +9,14 @@
 namespace rvx::test {
 namespace {
 
-// Reads every text of each entry the host is alerted with.
-class ReadingSink final : public IConnectionAlert {
-public:
-    void OnConnectionChanged(const wchar_t* text, IDeviceConnection* c) override {
-        std::wstring all = std::wstring(text) + c->GetConnectionId() + c->GetConnectionName();
-        if (all.empty() || c->GetConnectionState() < 0) ++odd;
-    }
-    int odd = 0;
-};
+// An alert a host can use: the table's text, a slot's id and a state. The
+// name is not checked against the state: the listener may change the live
+// entry between the host's reads.
+bool SoundAlert(const testhost::Alert& a) {
+    const auto& ids = ConnectionIds();
+    bool knownId = std::find(ids.begin(), ids.end(), a.id) != ids.end();
+    return a.hasConnection && knownId && a.text == L"Not yet" && (a.state == 0 || a.state == 1);
+}
 
 class ChurningBench {
 public:
@@ -58,11 +58,11 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
     auto reader = [&](int seed) {
         std::mt19937 random(seed);
         std::uniform_int_distribution<std::size_t> slot(0, kConnectionCount - 1);
-        ReadingSink readingSink;
+        AlertRecorder readingSink;
         while (!done) {
             ConnectionListRecorder list;
             TextHolder error;
-            if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.added.size() != kConnectionCount)
+            if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.Connections().Count() != kConnectionCount)
                 ++badResults;
             std::string id(NarrowConnectionIds()[slot(random)]);
             if (AdapterLease lease = registry.AcquireAdapter(id)) {
@@ -73,7 +73,8 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
             }
             registry.GetDeviceName(std::wstring(ConnectionIds()[slot(random)]));
         }
-        if (readingSink.odd) ++badResults;
+        const auto& seen = readingSink.Alerts();
+        if (seen.CountMatching(SoundAlert) != seen.Count()) ++badResults;
     };
     std::vector<std::thread> readers;
     for (int i = 0; i < 4; ++i) readers.emplace_back(reader, i);

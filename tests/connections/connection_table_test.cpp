@@ -31,13 +31,14 @@ protected:
 TEST_F(ConnectionTableTest, FreshTableListsEightDisconnectedSlotsInOrder) {
     ASSERT_EQ(registry.GetConnections(&list, &errorText, &alerts), 0);
 
-    ASSERT_EQ(list.added.size(), kConnectionCount);
-    std::vector<SeenConnection> seen = alerts.Seen();
+    std::vector<SeenConnection> listed = Listed(list);
+    ASSERT_EQ(listed.size(), kConnectionCount);
+    std::vector<SeenConnection> seen = Seen(alerts);
     ASSERT_EQ(seen.size(), kConnectionCount);
     for (std::size_t i = 0; i < kConnectionCount; ++i) {
         SCOPED_TRACE(i);
         SeenConnection expected{L"", std::wstring(ConnectionIds()[i]), 0, L"", nullptr};
-        EXPECT_EQ(list.added[i], expected);
+        EXPECT_EQ(listed[i], expected);
         expected.text = L"Not yet";
         EXPECT_EQ(seen[i], expected);
     }
@@ -47,16 +48,16 @@ TEST_F(ConnectionTableTest, FreshTableListsEightDisconnectedSlotsInOrder) {
 
 TEST_F(ConnectionTableTest, NoSinkMeansNoAlerts) {
     ASSERT_EQ(registry.GetConnections(&list, &errorText, nullptr), 0);
-    EXPECT_EQ(list.added.size(), kConnectionCount);
-    EXPECT_EQ(alerts.Count(), 0u);
+    EXPECT_EQ(Listed(list).size(), kConnectionCount);
+    EXPECT_EQ(alerts.Alerts().Count(), 0u);
 }
 
 TEST_F(ConnectionTableTest, NullListFailsWithoutResettingTheEntries) {
     registry.SetConnected(L"USB 66", L"Orvel USB (COM4)");
 
     EXPECT_EQ(registry.GetConnections(nullptr, &errorText, &alerts), 101);
-    EXPECT_EQ(errorText.text, L"Get connections failed");
-    EXPECT_EQ(alerts.Count(), 0u);
+    EXPECT_EQ(errorText.Text(), L"Get connections failed");
+    EXPECT_EQ(alerts.Alerts().Count(), 0u);
     // A reset would have cleared it: no phone record holds USB 66.
     EXPECT_EQ(registry.GetDeviceName(L"USB 66"), L"Orvel USB (COM4)");
 }
@@ -72,10 +73,10 @@ TEST_F(ConnectionTableTest, AcceptedPhonesAreTheOnlyConnectedSlots) {
 
     ASSERT_EQ(registry.GetConnections(&list, &errorText, &alerts), 0);
 
-    ASSERT_EQ(list.added.size(), kConnectionCount);
+    ASSERT_EQ(Listed(list).size(), kConnectionCount);
     for (std::size_t i = 0; i < kConnectionCount; ++i) {
         SCOPED_TRACE(i);
-        const SeenConnection& c = list.added[i];
+        const SeenConnection c = Listed(list)[i];
         if (c.id == L"USB 65") {
             EXPECT_EQ(c.state, 1);
             EXPECT_EQ(c.name, L"Orvel USB (COM3)");
@@ -91,7 +92,7 @@ TEST_F(ConnectionTableTest, AcceptedPhonesAreTheOnlyConnectedSlots) {
 
 TEST_F(ConnectionTableTest, AlertedEntriesStayValidUntilTheNextCall) {
     ASSERT_EQ(registry.GetConnections(&list, &errorText, &alerts), 0);
-    IDeviceConnection* first = alerts.Seen().front().object;
+    IDeviceConnection* first = Seen(alerts).front().object;
     EXPECT_STREQ(first->GetConnectionId(), L"USB 65");
 
     // The listener changes the live entry the host holds.
@@ -121,7 +122,7 @@ TEST_F(ConnectionTableTest, ForeignIdsChangeNothingAndLogNothing) {
     }
     EXPECT_TRUE(capture.Lines().empty());
     ASSERT_EQ(registry.GetConnections(&list, &errorText, nullptr), 0);
-    for (const SeenConnection& c : list.added) EXPECT_EQ(c.state, 0);
+    for (const SeenConnection& c : Listed(list)) EXPECT_EQ(c.state, 0);
 }
 
 TEST_F(ConnectionTableTest, DeviceNameCases) {

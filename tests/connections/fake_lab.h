@@ -1,6 +1,7 @@
 #pragma once
-// In-test stand-ins: a small phone bench behind CompanionCalls (scan count,
-// port mapping, adapters), and recorders for what the module tells the host.
+// In-test stand-in: a small phone bench behind CompanionCalls (scan count,
+// port mapping, adapters). What the module tells the host goes to the test
+// host's recorders.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "connections/companion_calls.h"
 #include "connections/connection_ids.h"
 #include "connections/device_info_list.h"
+#include "host/test_host/test_host.h"
 #include "platform/platform.h"
 #include "rvx/host.h"
 
@@ -213,53 +215,35 @@ private:
     Detect detect_{*this};
 };
 
-// ---- The host side ----
+// ---- The host side: the test host's recorders ----
 
+using testhost::AlertRecorder;
+using testhost::ConnectionListRecorder;
+using TextHolder = testhost::HostString;
+
+// What a test expects of one alert or listed connection (no text for a listed one).
 struct SeenConnection {
     std::wstring text;
     std::wstring id;
     int state = -1;
     std::wstring name;
-    IDeviceConnection* object = nullptr;
+    IDeviceConnection* object = nullptr;  // the alert's connection; not compared
 
     bool operator==(const SeenConnection& o) const {
         return text == o.text && id == o.id && state == o.state && name == o.name;
     }
 };
 
-class AlertRecorder final : public IConnectionAlert {
-public:
-    void OnConnectionChanged(const wchar_t* text, IDeviceConnection* c) override {
-        SeenConnection seen{text, c->GetConnectionId(), c->GetConnectionState(), c->GetConnectionName(), c};
-        std::lock_guard<std::mutex> guard(lock_);
-        seen_.push_back(std::move(seen));
-    }
-    std::vector<SeenConnection> Seen() const {
-        std::lock_guard<std::mutex> guard(lock_);
-        return seen_;
-    }
-    std::size_t Count() const { return Seen().size(); }
+inline std::vector<SeenConnection> Seen(const AlertRecorder& alerts) {
+    std::vector<SeenConnection> seen;
+    for (const testhost::Alert& a : alerts.Alerts().Items()) seen.push_back({a.text, a.id, a.state, a.name, a.connection});
+    return seen;
+}
 
-private:
-    mutable std::mutex lock_;
-    std::vector<SeenConnection> seen_;
-};
-
-class ConnectionListRecorder final : public IDeviceConnectionList {
-public:
-    void Placeholder1() override {}
-    void Placeholder2() override {}
-    void AddConnection(const wchar_t* id, int state, const wchar_t* name) override {
-        added.push_back({L"", id, state, name, nullptr});
-    }
-    std::vector<SeenConnection> added;
-};
-
-class TextHolder final : public IString {
-public:
-    const wchar_t* GetText() override { return text.c_str(); }
-    void SetText(const wchar_t* t) override { text = t ? t : L""; }
-    std::wstring text;
-};
+inline std::vector<SeenConnection> Listed(const ConnectionListRecorder& list) {
+    std::vector<SeenConnection> listed;
+    for (const testhost::ConnectionRecord& c : list.Connections().Items()) listed.push_back({L"", c.id, c.state, c.name});
+    return listed;
+}
 
 }  // namespace rvx::test

@@ -8,6 +8,7 @@
 #include "connections/connection_registry.h"
 #include "connections/phone_connected_listener.h"
 #include "fake_lab.h"
+#include "tests/support/wait_until.h"
 
 namespace rvx::test {
 
@@ -15,12 +16,7 @@ constexpr double kFastClock = 100;
 
 // Polls until `done` holds; false when `moduleMs` pass first.
 inline bool Eventually(const std::function<bool()>& done, std::int64_t moduleMs = 120000) {
-    std::int64_t deadline = platform::NowMs() + moduleMs;
-    while (!done()) {
-        if (platform::NowMs() > deadline) return false;
-        platform::SleepMs(100);
-    }
-    return true;
+    return platform::test::WaitUntil(done, moduleMs);
 }
 
 // Everything the listener keeps, for before/after comparisons.

@@ -30,7 +30,7 @@ TEST_F(ListenerTest, FirstPhoneBecomesUsb65) {
     StartWithPhones({L"Orvel USB Modem (COM12)"});
 
     std::vector<SeenConnection> expected = {{L"Not yet", L"USB 65", 1, L"Orvel USB Modem (COM12)", nullptr}};
-    EXPECT_EQ(alerts.Seen(), expected);
+    EXPECT_EQ(Seen(alerts), expected);
     EXPECT_EQ(registry.GetDeviceName(L"USB 65"), L"Orvel USB Modem (COM12)");
     EXPECT_EQ(registry.AdapterIds(), std::vector<std::string>{"USB 65"});
     EXPECT_EQ(registry.AcquireAdapter("USB 65").deviceName, L"Orvel M10");
@@ -73,8 +73,8 @@ TEST_F(ListenerTest, DepartureClosesTheAdapterAndAlertsDisconnected) {
     ASSERT_TRUE(PhonesKnown(1));
 
     SeenConnection left{L"Not yet", L"USB 65", 0, L"", nullptr};
-    EXPECT_EQ(alerts.Seen().back(), left);
-    EXPECT_EQ(alerts.Count(), 3u);
+    EXPECT_EQ(Seen(alerts).back(), left);
+    EXPECT_EQ(alerts.Alerts().Count(), 3u);
     EXPECT_EQ(registry.GetDeviceName(L"USB 65"), L"");
     EXPECT_EQ(registry.GetDeviceName(L"USB 66"), L"Orvel USB (COM4)");
     EXPECT_EQ(lab.Adapter(0).closeCalls, 1);
@@ -92,7 +92,7 @@ TEST_F(ListenerTest, FailedPortOpeningReleasesTheInstanceAndRetriesNextCycle) {
     EXPECT_TRUE(lab.Adapter(0).released);
     EXPECT_EQ(lab.Adapter(0).closeCalls, 0);
     EXPECT_FALSE(lab.Adapter(1).released);
-    EXPECT_EQ(alerts.Count(), 1u);  // only the attempt that worked
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);  // only the attempt that worked
     EXPECT_EQ(registry.ConnectedPhones().size(), 1u);
 }
 
@@ -101,7 +101,7 @@ TEST_F(ListenerTest, FailedAdapterCreationRetriesNextCycle) {
     StartWithPhones({L"Orvel USB (COM3)"});
     EXPECT_EQ(lab.AdaptersCreated(), 1u);
     EXPECT_EQ(lab.releaseCalls, 0);
-    EXPECT_EQ(alerts.Count(), 1u);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
 }
 
 TEST_F(ListenerTest, EmptyMappingAcceptsNothingUntilThePortShows) {
@@ -137,7 +137,7 @@ TEST_F(ListenerTest, NinthPhoneChangesNothing) {
     ASSERT_TRUE(CyclesPass());
     EXPECT_EQ(RegistryPicture(registry), before);
     EXPECT_EQ(lab.AdaptersCreated(), 8u);
-    EXPECT_EQ(alerts.Count(), 8u);
+    EXPECT_EQ(alerts.Alerts().Count(), 8u);
 }
 
 TEST_F(ListenerTest, PortNamesWithoutANumberChangeNothing) {
@@ -150,7 +150,7 @@ TEST_F(ListenerTest, PortNamesWithoutANumberChangeNothing) {
         EXPECT_EQ(RegistryPicture(registry), RegistryPicture(ConnectionRegistry()));
     }
     EXPECT_EQ(lab.AdaptersCreated(), 0u);
-    EXPECT_EQ(alerts.Count(), 0u);
+    EXPECT_EQ(alerts.Alerts().Count(), 0u);
 }
 
 TEST_F(ListenerTest, MappingOfKnownPortsOnlyChangesNothing) {
@@ -170,20 +170,20 @@ TEST_F(ListenerTest, DepartureWithEveryPortStillMappedChangesNothing) {
     ASSERT_TRUE(CyclesPass());
     EXPECT_EQ(RegistryPicture(registry), before);
     EXPECT_EQ(lab.Adapter(0).closeCalls, 0);
-    EXPECT_EQ(alerts.Count(), 1u);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
 }
 
 TEST_F(ListenerTest, AlertsGoToTheSinkRegisteredAtTheTime) {
     sink = nullptr;
     StartWithPhones({L"Orvel USB (COM3)"});
-    EXPECT_EQ(alerts.Count(), 0u);
+    EXPECT_EQ(alerts.Alerts().Count(), 0u);
 
     AlertRecorder later;
     sink = &later;
     lab.Plug(L"Orvel USB (COM4)");
     ASSERT_TRUE(PhonesKnown(2));
-    ASSERT_EQ(later.Count(), 1u);
-    EXPECT_EQ(later.Seen().front().id, L"USB 66");
+    ASSERT_EQ(later.Alerts().Count(), 1u);
+    EXPECT_EQ(Seen(later).front().id, L"USB 66");
     listener.Stop();  // before `later` goes
 }
 
@@ -200,7 +200,7 @@ TEST_F(ListenerTest, ALeaseOutlivesItsPhonesDeparture) {
     AdapterLease lease = registry.AcquireAdapter("USB 65");
     lab.Unplug(L"Orvel USB (COM3)");
     ASSERT_TRUE(PhonesKnown(0));
-    EXPECT_EQ(alerts.Count(), 2u);
+    EXPECT_EQ(alerts.Alerts().Count(), 2u);
     EXPECT_FALSE(lab.Adapter(0).released);
 
     lease = {};
@@ -224,19 +224,23 @@ TEST_F(ListenerTest, OnlyOneThreadAtATime) {
     EXPECT_TRUE(listener.Start());  // a stopped listener may start again
 }
 
-// Real time: Stop must not sit out the waits of the loop.
+// Real time: Stop must not sit out the waits of the loop, nor pause before
+// waking the thread. A fixed pause of 2.1 s would break this bound.
 TEST(ListenerStopTest, StopEndsTheThreadMidWait) {
+    constexpr long long kStopBoundMs = 1000;
     platform::SetClockFactor(1);
     FakeLab lab;
     ConnectionRegistry registry;
     CPhoneConnectedListener listener(registry, lab, [] { return nullptr; });
+    registry.RaiseListenerPause();
     ASSERT_TRUE(listener.Start());
-    platform::SleepMs(200);  // inside the 10 s initial wait
+    // The thread clears the pause as it starts, then sits in its 10 s initial wait.
+    ASSERT_TRUE(Eventually([&] { return registry.ListenerPauseCount() == 0; }));
 
     auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(listener.Stop());
-    auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, std::chrono::seconds(5));
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    EXPECT_LT(took.count(), kStopBoundMs) << "Stop took that many real ms";
     EXPECT_EQ(lab.scans, 0);
 }
 
@@ -254,12 +258,17 @@ TEST(ListenerStopTest, ProcessExitForgetsTheThread) {
     // As at process exit, what the thread uses stays until the very end.
     static FakeLab lab;
     static ConnectionRegistry registry;
+    platform::SetClockFactor(kFastClock);
     auto listener = std::make_unique<CPhoneConnectedListener>(registry, lab, nullptr);
     ASSERT_TRUE(listener->Start());
+    ASSERT_TRUE(Eventually([&] { return lab.scans > 0; }));  // past the initial wait, holding a scan instance
     listener->StopForProcessExit();
     EXPECT_FALSE(listener->IsRunning());
-    // The abandoned thread sees the stop signal it shares and ends on its own.
     listener.reset();
+    // The abandoned thread sees the stop signal it shares and ends on its own,
+    // releasing its scan instance on the way out.
+    EXPECT_TRUE(Eventually([&] { return lab.detectsReleased == 1; })) << "the forgotten thread still runs";
+    platform::SetClockFactor(1);
 }
 
 }  // namespace

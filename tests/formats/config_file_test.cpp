@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/scratch_folder.h"
 
 namespace rvx {
 namespace {
@@ -18,20 +19,14 @@ namespace platform = rvx::platform;
 
 const std::wstring kLocaleEndMarker = L"EndConfigFile";
 
-// Test files in bin/formats_tests.tmp/, their names led by the running
-// case's name (each case runs in its own process, so names never collide).
-// The files are removed when the test ends.
+// Test files in a scratch folder of the running case, removed with it when
+// the test ends.
 class TempFiles {
 public:
-    TempFiles() : folder_(Root()), prefix_(CaseName() + L".") {}
-    ~TempFiles() {
-        for (const std::wstring& file : files_) platform::RemoveFile(file);
-    }
-    TempFiles(const TempFiles&) = delete;
-    TempFiles& operator=(const TempFiles&) = delete;
+    TempFiles() { EXPECT_TRUE(scratch_.Created()); }
 
     // A path of this case that no file has yet.
-    std::wstring PathOf(const std::wstring& name) const { return folder_ + prefix_ + name; }
+    std::wstring PathOf(const std::wstring& name) const { return scratch_ / name; }
 
     // A folder (created) of this case, ending with a separator.
     std::wstring Subfolder(const std::wstring& name) const {
@@ -46,27 +41,11 @@ public:
     }
     std::string WriteAt(const std::wstring& path, const std::string& bytes) {
         EXPECT_TRUE(platform::WriteWholeFile(path, bytes.data(), bytes.size())) << platform::WideToUtf8(path);
-        files_.push_back(path);
         return platform::WideToUtf8(path);
     }
 
 private:
-    static std::wstring Root() {
-        std::wstring root = platform::HostExecutableFolder() + L"formats_tests.tmp" + platform::kPathSeparator;
-        platform::CreateDirectory(root);
-        return root;
-    }
-    static std::wstring CaseName() {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
-        return platform::Utf8ToWide(name);
-    }
-
-    std::wstring folder_;
-    std::wstring prefix_;
-    std::vector<std::wstring> files_;
+    platform::test::ScratchFolder scratch_;
 };
 
 // Shows wide texts with their control characters visible in failures.

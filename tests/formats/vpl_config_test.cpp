@@ -46,9 +46,7 @@ protected:
         folder_ = PackageFolder();
         ASSERT_EQ(folder_, ComputePackageFolder());
         ASSERT_EQ(folder_.rfind(scratch_.Path(), 0), 0u);
-        for (std::size_t at = folder_.find(platform::kPathSeparator, scratch_.Path().size()); at != std::wstring::npos;
-             at = folder_.find(platform::kPathSeparator, at + 1))
-            platform::CreateDirectory(folder_.substr(0, at));
+        ASSERT_TRUE(scratch_.MakeFolders(folder_));
     }
     void TearDown() override { platform::ClearCommonAppDataFolderOverride(); }
 

@@ -17,6 +17,8 @@
 
 #include "companions/usb_flash.h"
 #include "platform/platform.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/wait_until.h"
 
 namespace lab_test {
 
@@ -25,14 +27,11 @@ constexpr int kStatusFailed = 2;
 // Real time a test waits at most for what the lab should do far sooner.
 constexpr std::chrono::seconds kPatience{30};
 
-// Polls `done` until it holds or kPatience has passed.
+// Polls `done` until it holds or kPatience has passed (the test program's
+// clock runs at real speed; the lab's own is the sped-up one).
 inline bool WaitUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    constexpr std::uint32_t kPollMs = 2;
+    return rvx::platform::test::WaitUntil(done, std::chrono::milliseconds(kPatience).count(), kPollMs);
 }
 
 struct FlashPort {
@@ -106,20 +105,13 @@ public:
 // version the package carries.
 class FlashPackage {
 public:
-    FlashPackage(const std::wstring& name, const std::string& version) {
-        folder_ = rvx::platform::HostExecutableFolder() + L"flash_" + name;
-        rvx::platform::CreateDirectory(folder_);
-        folder_ = rvx::platform::WithTrailingSeparator(folder_);
+    // `name` tells the packages of one test apart.
+    FlashPackage(const std::wstring& name, const std::string& version) : folder_(name) {
         for (int i = 0; i < kFileCount; ++i) {
-            std::wstring path = folder_ + L"file" + std::to_wstring(i) + L".bin";
-            std::string content = i == 0 ? "version = " + version + "\nflash file\n" : "flash file\n";
-            rvx::platform::WriteWholeFile(path, content.data(), content.size());
-            paths_.push_back(path);
+            std::wstring file = L"file" + std::to_wstring(i) + L".bin";
+            folder_.Write(file, i == 0 ? "version = " + version + "\nflash file\n" : "flash file\n");
+            paths_.push_back(folder_ / file);
         }
-    }
-    ~FlashPackage() {
-        for (const std::wstring& path : paths_) rvx::platform::RemoveFile(path);
-        rvx::platform::RemoveEmptyDirectory(folder_);
     }
     FlashPackage(const FlashPackage&) = delete;
     FlashPackage& operator=(const FlashPackage&) = delete;
@@ -145,7 +137,7 @@ public:
     static constexpr int kSlot3Value = 0xBE00008;
 
 private:
-    std::wstring folder_;
+    rvx::platform::test::ScratchFolder folder_;
     std::vector<std::wstring> paths_;
 };
 

@@ -26,10 +26,6 @@ constexpr double kFastLab = 100;
 constexpr int kPort = 12;
 constexpr const char* kPackageVersion = "12.5.0";
 
-std::wstring TestName() {
-    return rvx::platform::Utf8ToWide(::testing::UnitTest::GetInstance()->current_test_info()->name());
-}
-
 std::vector<int> Codes(const std::string& list) {
     std::vector<int> codes;
     std::string::size_type start = 0;
@@ -48,7 +44,7 @@ protected:
     void SetUp() override {
         phone_lab::Reset();
         phone_lab::SetClockFactor(kFastLab);
-        package = std::make_unique<FlashPackage>(TestName(), kPackageVersion);
+        package = std::make_unique<FlashPackage>(L"flash", kPackageVersion);
     }
     void TearDown() override { phone_lab::Reset(); }
 
@@ -491,19 +487,14 @@ TEST_F(FlashingTest, LabClockSpeedsUpTheRestart) {
 class ClockSetting : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = rvx::platform::HostExecutableFolder() + L"clock_" + TestName();
-        rvx::platform::CreateDirectory(folder_);
-        rvx::platform::SetModuleFolder(folder_);
+        ASSERT_TRUE(folder_.Created());
+        rvx::platform::SetModuleFolder(folder_.Path());
     }
-    void TearDown() override {
-        rvx::platform::RemoveFile(rvx::platform::ModuleFolder() + L"service_module.cfg");
-        rvx::platform::SetModuleFolder(L"");
-        rvx::platform::RemoveEmptyDirectory(folder_);
-    }
+    void TearDown() override { rvx::platform::SetModuleFolder(L""); }
     void Write(const std::string& text) {
         rvx::platform::WriteWholeFile(rvx::platform::ModuleFolder() + L"service_module.cfg", text.data(), text.size());
     }
-    std::wstring folder_;
+    rvx::platform::test::ScratchFolder folder_{L"clock"};
 };
 
 TEST_F(ClockSetting, LabReadsTheModulesClockFactor) {

@@ -36,15 +36,8 @@ protected:
     void SetUp() override {
         phone_lab::Reset();
         phone_lab::SetClockFactor(kFastLab);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "_" + test->name();
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        }
-        path_ = rvx::platform::WithTrailingSeparator(rvx::platform::CurrentDirectory()) + L"lab_file_" +
-                rvx::platform::Utf8ToWide(name) + L".cfg";
+        ASSERT_TRUE(scratch_.Created());
     }
-    void TearDown() override { rvx::platform::RemoveFile(path_); }
 
     void Write(const std::string& text) {
         ASSERT_TRUE(rvx::platform::WriteWholeFile(path_, text.data(), text.size()));
@@ -54,7 +47,8 @@ protected:
         phone_lab::UseLabFile(WideToUtf8(path_));
     }
 
-    std::wstring path_;
+    rvx::platform::test::ScratchFolder scratch_;
+    const std::wstring path_ = scratch_ / L"lab_file.cfg";
 };
 
 TEST_F(LabFileTest, FileDefinesThePhones) {

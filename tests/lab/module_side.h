@@ -9,27 +9,14 @@
 #include "companions/data_adapter.h"
 #include "companions/phone_detect.h"
 #include "companions/port_mapping.h"
+#include "connections/model_usb_names.h"
+#include "connections/port_number.h"
+#include "platform/platform.h"
 
 namespace lab_test {
 
-constexpr const char* kModelUsbNames[kModelUsbNameCount] = {
-    "Orvel M10 USB", "Orvel M10i USB", "Orvel C21-1 USB", "Orvel X21-0 USB", "Orvel  USB", "Orvel M10(i) USB"};
-constexpr int kUsbNameBufferSize = 20;
-
-class UsbNames {
-public:
-    UsbNames() {
-        for (int i = 0; i < kModelUsbNameCount; ++i) {
-            std::strncpy(buffers_[i], kModelUsbNames[i], kUsbNameBufferSize - 1);
-            pointers_[i] = buffers_[i];
-        }
-    }
-    const char* const* Pointers() const { return pointers_; }
-
-private:
-    char buffers_[kModelUsbNameCount][kUsbNameBufferSize] = {};
-    const char* pointers_[kModelUsbNameCount] = {};
-};
+// The six USB names in their buffers, as the module's scan passes them.
+using UsbNames = rvx::ModelUsbNames;
 
 // The count of phones present; `result` receives GetDeviceList's result.
 inline int DetectedCount(int* result = nullptr) {
@@ -68,12 +55,10 @@ inline std::vector<PortRecord> Mapping(int* result = nullptr) {
     return list.records;
 }
 
-// The integer after the first "COM", the port name's last character left out.
+// The port the module opens for a mapped port name, by the module's own
+// rule (on the name as the module narrows it); -1 for none.
 inline int PortNumberOf(const std::wstring& portName) {
-    std::wstring::size_type com = portName.find(L"COM");
-    if (com == std::wstring::npos || portName.size() < com + 4) return -1;
-    std::wstring digits = portName.substr(com + 3, portName.size() - com - 4);
-    return digits.empty() ? -1 : std::stoi(digits);
+    return rvx::PortNumberOf(rvx::platform::WideToAnsi(portName)).value_or(-1);
 }
 
 using TextRead = int (DataAdapter::*)(char*, int);

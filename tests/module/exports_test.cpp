@@ -54,9 +54,14 @@ TEST_F(ExportsTest, TwoObjectsAreIndependent) {
 
 TEST_F(ExportsTest, SetReportServerAccessInterfaceReturnsItsArgument) {
     int anything = 0;
+    std::atomic<void*>& stored = ModuleRuntime::Instance().State().reportServerAccess;
     EXPECT_EQ(SetReportServerAccessInterface(&anything), &anything);
+    EXPECT_EQ(stored.load(), &anything);
+    int other = 0;
+    EXPECT_EQ(SetReportServerAccessInterface(&other), &other);
+    EXPECT_EQ(stored.load(), &other);
     EXPECT_EQ(SetReportServerAccessInterface(nullptr), nullptr);
-    EXPECT_EQ(ModuleRuntime::Instance().State().reportServerAccess.load(), nullptr);
+    EXPECT_EQ(stored.load(), nullptr);
 }
 
 TEST_F(ExportsTest, RepeatedAlertRegistrationReplacesTheSinkWithOneListener) {

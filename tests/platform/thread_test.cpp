@@ -51,18 +51,24 @@ TEST(DetachableThread, WaitForEndTimesOutWhileTheBodyRuns) {
 }
 
 TEST(DetachableThread, WaitForEndCountsRealTimeWhateverTheClockFactor) {
-    SetClockFactor(100);
+    // At a factor of 100 a wait counted in module time would give up after
+    // 1/100 of the real bound: 20 ms instead of 2 s, long before the body ends.
+    constexpr double kFactor = 100;
+    constexpr std::uint32_t kBodyRealMs = 400;
+    constexpr std::uint32_t kBoundRealMs = 2000;
+    SetClockFactor(kFactor);
     Worker worker;
     DetachableThread thread;
     ASSERT_TRUE(thread.Start(worker.Body()));
     ASSERT_TRUE(worker.started.WaitFor(kPatienceMs));
-    Signal other;
-    // A delayed stop in module time: 20 s scaled to 200 ms of real time.
     DetachableThread stopper;
     ASSERT_TRUE(stopper.Start([&] {
-        SleepMs(20000);
+        SleepMs(static_cast<std::uint32_t>(kBodyRealMs * kFactor));  // module time: 400 ms real
         worker.stop.Set();
     }));
+    bool ended = thread.WaitForEnd(kBoundRealMs);
+    worker.stop.Set();  // ends a body the wait gave up on
+    EXPECT_TRUE(ended) << "the wait gave up before 2 s of real time";
     EXPECT_TRUE(thread.WaitForEnd(kPatienceMs));
     EXPECT_TRUE(stopper.WaitForEnd(kPatienceMs));
     SetClockFactor(1);

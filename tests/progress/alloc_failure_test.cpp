@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "fake_host.h"
+#include "tests/progress/progress_host.h"
 #include "platform/platform.h"
 #include "progress/progress_reporter.h"
 
@@ -40,7 +40,7 @@ namespace {
 
 TEST(ProgressReporterWithoutRecord, ReportsAreIgnored) {
     platform::SetClockFactor(20);
-    test::FakeHost host;
+    test::ProgressHost host;
     std::int64_t start = platform::NowMs();
     {
         refuseNext = true;
@@ -50,17 +50,17 @@ TEST(ProgressReporterWithoutRecord, ReportsAreIgnored) {
         reporter.Report(1, L"lost", 1, 1);
     }
     EXPECT_LT(platform::NowMs() - start, static_cast<std::int64_t>(kProgressDeliveryDelayMs));
-    EXPECT_TRUE(host.Reports().empty());
+    EXPECT_EQ(host.Reports().Count(), 0u);
 }
 
 TEST(ProgressReporterWithoutRecord, AnotherReporterStillDelivers) {
     platform::SetClockFactor(20);
-    test::FakeHost host;
+    test::ProgressHost host;
     {
         ProgressReporter reporter(&host, L"caller");
         reporter.Report(1, L"kept", 1, 1);
     }
-    EXPECT_EQ(host.Reports().size(), 1u);
+    EXPECT_EQ(host.Reports().Count(), 1u);
 }
 
 }  // namespace

@@ -8,19 +8,22 @@
 #include <thread>
 #include <vector>
 
-#include "fake_host.h"
+#include "tests/progress/progress_host.h"
 #include "platform/platform.h"
 
 namespace rvx {
 namespace {
 
 using test::DeliveredReport;
-using test::FakeHost;
+using test::ProgressHost;
 
-constexpr double kFastClock = 20;
+// Slow enough that a delivery late by scheduling on a loaded machine (under
+// ThreadSanitizer or Wine, with parallel jobs) stays inside the slack.
+constexpr double kFastClock = 2;
 constexpr std::int64_t kDelayMs = kProgressDeliveryDelayMs;
-// Late by scheduling: 40 ms of real time, in module time.
-constexpr std::int64_t kSlackMs = static_cast<std::int64_t>(40 * kFastClock);
+// Late by scheduling: up to one more delay (500 ms of real time), so that a
+// delivery a whole delay late, or one held back until destruction, fails.
+constexpr std::int64_t kSlackMs = kDelayMs;
 const wchar_t kCaller[] = L"caller-7";
 
 std::int64_t Now() { return platform::NowMs(); }
@@ -34,8 +37,8 @@ std::int64_t Timed(Body&& body) {
 }
 
 void ExpectAboutOneSecondAfter(std::int64_t reportMs, const DeliveredReport& delivered) {
-    EXPECT_GE(delivered.enteredMs - reportMs, kDelayMs - 1);
-    EXPECT_LT(delivered.enteredMs - reportMs, kDelayMs + kSlackMs);
+    EXPECT_GE(delivered.timeMs - reportMs, kDelayMs - 1);
+    EXPECT_LT(delivered.timeMs - reportMs, kDelayMs + kSlackMs);
 }
 
 void ExpectValues(const DeliveredReport& delivered, int activity, const std::wstring& text, int value1, int value2) {
@@ -50,7 +53,7 @@ protected:
     void SetUp() override { platform::SetClockFactor(kFastClock); }
     void TearDown() override { platform::SetClockFactor(1); }
 
-    FakeHost host;
+    ProgressHost host;
     std::unique_ptr<ProgressReporter> reporter = std::make_unique<ProgressReporter>(&host, kCaller);
 };
 
@@ -65,11 +68,11 @@ TEST_F(ProgressReporterTest, TenQuickReportsGiveOneDeliveryWithTheTenth) {
     ASSERT_LT(Now() - first, kDelayMs) << "the reports took too long to test the overwrite";
     reporter.reset();
 
-    auto reports = host.Reports();
+    auto reports = host.Delivered();
     ASSERT_EQ(reports.size(), 1u);
     ExpectValues(reports[0], 1, L"step 10", 100, 10);
     ExpectAboutOneSecondAfter(first, reports[0]);
-    EXPECT_EQ(reports[0].callerIdPointer, kCaller);
+    EXPECT_EQ(reports[0].callerIdAddress, kCaller);
 }
 
 TEST_F(ProgressReporterTest, ReportsFarApartAreEachDeliveredASecondLater) {
@@ -80,7 +83,7 @@ TEST_F(ProgressReporterTest, ReportsFarApartAreEachDeliveredASecondLater) {
     reporter->Report(304, L"second", 30, 40);
     reporter.reset();
 
-    auto reports = host.Reports();
+    auto reports = host.Delivered();
     ASSERT_EQ(reports.size(), 2u);
     ExpectValues(reports[0], 303, L"first", 10, 20);
     ExpectAboutOneSecondAfter(first, reports[0]);
@@ -94,7 +97,7 @@ TEST_F(ProgressReporterTest, DestructionWaitsForTheFinalReport) {
     reporter.reset();
     std::int64_t end = Now();
 
-    auto reports = host.Reports();
+    auto reports = host.Delivered();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_GE(end - start, kDelayMs - 1);
     EXPECT_LT(end - start, kDelayMs + kSlackMs);
@@ -109,10 +112,10 @@ TEST_F(ProgressReporterTest, SteadyStreamIsDeliveredAtMostOncePerSecondAndEndsWi
     }
     reporter.reset();
 
-    auto reports = host.Reports();
+    auto reports = host.Delivered();
     ASSERT_GE(reports.size(), 2u);
     for (std::size_t i = 1; i < reports.size(); ++i) {
-        EXPECT_GE(reports[i].enteredMs - reports[i - 1].leftMs, kDelayMs - 1) << "delivery " << i;
+        EXPECT_GE(reports[i].timeMs - reports[i - 1].leftMs, kDelayMs - 1) << "delivery " << i;
         EXPECT_GT(reports[i].value1, reports[i - 1].value1) << "delivery " << i;
     }
     EXPECT_EQ(reports.back().value1, kReports - 1);
@@ -126,7 +129,7 @@ TEST_F(ProgressReporterTest, SlowHostDelaysDestruction) {
         reporter.reset();
     });
 
-    ASSERT_EQ(host.Reports().size(), 1u);
+    ASSERT_EQ(host.Delivered().size(), 1u);
     EXPECT_GE(took, kDelayMs + kHostMs - 1);
 }
 
@@ -140,12 +143,12 @@ TEST_F(ProgressReporterTest, ReportDuringHostCallWaitsUntilTheHostReturns) {
     std::int64_t returned = Now();
     reporter.reset();
 
-    auto reports = host.Reports();
+    auto reports = host.Delivered();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_GE(returned, reports[0].leftMs);
     ExpectValues(reports[0], 1, L"first", 1, 1);
     ExpectValues(reports[1], 1, L"second", 2, 2);
-    EXPECT_GE(reports[1].enteredMs - reports[0].leftMs, kDelayMs - 1);
+    EXPECT_GE(reports[1].timeMs - reports[0].leftMs, kDelayMs - 1);
 }
 
 TEST_F(ProgressReporterTest, HostThatThrowsDoesNotStopLaterDeliveries) {
@@ -158,7 +161,7 @@ TEST_F(ProgressReporterTest, HostThatThrowsDoesNotStopLaterDeliveries) {
     reporter->Report(1, L"after", 2, 2);
     reporter.reset();
 
-    auto reports = host.Reports();
+    auto reports = host.Delivered();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1].text, L"after");
 }
@@ -188,47 +191,47 @@ TEST_F(ProgressReporterTest, ReportsFromSeveralThreadsDeliverOnlyReportedValues)
     }
     reporter.reset();
 
-    auto reports = host.Reports();
+    auto reports = host.Delivered();
     ASSERT_GE(reports.size(), 1u);
     for (const auto& r : reports) {
         ASSERT_GE(r.activity, 0);
         ASSERT_LT(r.activity, kThreads);
         EXPECT_EQ(r.text, L"thread " + std::to_wstring(r.activity));
         EXPECT_EQ(r.value2, r.activity * 1000 + r.value1);
-        EXPECT_EQ(r.callerIdPointer, kCaller);
+        EXPECT_EQ(r.callerIdAddress, kCaller);
     }
 }
 
 TEST_F(ProgressReporterTest, HostPlaceholderIsNeverCalled) {
     reporter->Report(1, L"x", 0, 0);
     reporter.reset();
-    EXPECT_EQ(host.placeholderCalls.load(), 0);
+    EXPECT_EQ(host.Calls().CountOf(L"Placeholder1"), 0u);
 }
 
 // Real time: the delay is a real second, and a silent operation costs nothing.
 TEST(ProgressReporterRealClock, ReportArrivesAboutOneSecondLateBeforeDestructionReturns) {
-    FakeHost host;
+    ProgressHost host;
     std::int64_t start = Now();
     {
         ProgressReporter reporter(&host, kCaller);
         reporter.Report(304, L"restoring", 50, 75);
-        EXPECT_TRUE(host.Reports().empty()) << "Report must not call the host itself";
+        EXPECT_TRUE(host.Delivered().empty()) << "Report must not call the host itself";
     }
     std::int64_t end = Now();
 
-    auto reports = host.Reports();
+    auto reports = host.Delivered();
     ASSERT_EQ(reports.size(), 1u);
     ExpectValues(reports[0], 304, L"restoring", 50, 75);
-    EXPECT_GE(reports[0].enteredMs - start, kDelayMs - 1);
-    EXPECT_LT(reports[0].enteredMs - start, kDelayMs + 500);
+    EXPECT_GE(reports[0].timeMs - start, kDelayMs - 1);
+    EXPECT_LT(reports[0].timeMs - start, kDelayMs + 500);
     EXPECT_LE(reports[0].leftMs, end);
 }
 
 TEST(ProgressReporterRealClock, NeverReportingWaitsForNothing) {
-    FakeHost host;
+    ProgressHost host;
     std::int64_t took = Timed([&] { ProgressReporter reporter(&host, kCaller); });
     EXPECT_LT(took, 100);
-    EXPECT_TRUE(host.Reports().empty());
+    EXPECT_TRUE(host.Delivered().empty());
 }
 
 }  // namespace

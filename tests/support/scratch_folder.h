@@ -40,6 +40,16 @@ public:
     void Write(const std::wstring& name, const std::string& bytes) const {
         ASSERT_TRUE(WriteWholeFile(*this / name, bytes.data(), bytes.size())) << WideToUtf8(name);
     }
+    // Creates `folder` (a path inside this one) and every folder on the way
+    // to it; true when it is there.
+    bool MakeFolders(const std::wstring& folder) const {
+        std::wstring inside = WithTrailingSeparator(folder);
+        if (inside.rfind(WithTrailingSeparator(path_), 0) != 0) return false;
+        for (std::size_t at = inside.find(kPathSeparator, path_.size() + 1); at != std::wstring::npos;
+             at = inside.find(kPathSeparator, at + 1))
+            if (!CreateDirectory(inside.substr(0, at))) return false;
+        return true;
+    }
     // Copies the file `name` of the test program's own folder (bin/) here.
     void CopyFromBin(const std::wstring& name) const {
         std::vector<char> bytes;
@@ -50,6 +60,21 @@ public:
 private:
     std::wstring path_;
     bool created_ = false;
+};
+
+// Makes `folder` the current directory for as long as it lives, then the
+// test program's own folder again.
+class CurrentDirectoryIn {
+public:
+    explicit CurrentDirectoryIn(const std::wstring& folder) : entered_(SetCurrentDirectory(folder)) {}
+    ~CurrentDirectoryIn() { SetCurrentDirectory(HostExecutableFolder()); }
+    CurrentDirectoryIn(const CurrentDirectoryIn&) = delete;
+    CurrentDirectoryIn& operator=(const CurrentDirectoryIn&) = delete;
+
+    bool Entered() const { return entered_; }
+
+private:
+    bool entered_;
 };
 
 // Writes `bytes` to `path` as given; true when every byte got there.

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "tests/support/file_call_faults.h"
+#include "tests/support/scratch_folder.h"
 #include "values/binary_file.h"
 #include "values/strings.h"
 
@@ -34,15 +35,18 @@ private:
     unsigned int size_ = 0;
 };
 
-// Files named after the running case in the working folder, so cases that
-// run side by side never share one; removed afterwards.
+// Files named after the running case, by relative names in a current
+// directory of the case's own (a scratch folder, removed afterwards).
 class BinaryFileTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch_.Created());
+        ASSERT_TRUE(inScratch_.Entered());
+    }
+
     std::wstring PathFor(const std::wstring& suffix) {
         const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::wstring path = L"values_" + pf::Utf8ToWide(test) + suffix;
-        made_.push_back(path);
-        return path;
+        return L"values_" + pf::Utf8ToWide(test) + suffix;
     }
 
     std::wstring FileWith(const std::string& bytes, const std::wstring& suffix = L".bin") {
@@ -57,12 +61,9 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    void TearDown() override {
-        for (const std::wstring& path : made_) pf::RemoveFile(path);
-    }
-
 private:
-    std::vector<std::wstring> made_;
+    pf::test::ScratchFolder scratch_;
+    pf::test::CurrentDirectoryIn inScratch_{scratch_.Path()};
 };
 
 std::string Pattern(std::size_t size) {
