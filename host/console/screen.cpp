@@ -1,0 +1,204 @@
+#include "host/console/screen.h"
+
+#include <algorithm>
+#include <string>
+
+namespace rvx::console {
+namespace {
+
+constexpr int kBarWidth = 30;
+// A terminal bar is redrawn at most this often, unless its stage changes.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+constexpr char kCursorUp[] = "\x1b[A";
+constexpr char kEraseLine[] = "\x1b[2K";
+
+std::string Padded(const std::string& text, std::size_t width) {
+    std::size_t shown = DisplayWidth(text);
+    return shown >= width ? text : text + std::string(width - shown, ' ');
+}
+
+int Percent(const ProgressUpdate& update) { return std::clamp(update.value1, 0, 100); }
+
+std::string Bar(int percent) {
+    int filled = percent * kBarWidth / 100;
+    return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
+}
+
+std::string PercentText(int percent) {
+    std::string text = std::to_string(percent) + "%";
+    return std::string(4 - std::min<std::size_t>(4, text.size()), ' ') + text;
+}
+
+}  // namespace
+
+std::size_t DisplayWidth(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+Screen::Screen(Streams streams, bool json) : streams_(streams), json_(json) {}
+
+void Screen::BeginOutputLocked() {
+    CloseProgressLocked();
+    redrawnLines_ = 0;
+}
+
+void Screen::CloseProgressLocked() {
+    if (!progressOpen_) return;
+    streams_.out << "\n";
+    progressOpen_ = false;
+    progressWidth_ = 0;
+    lastProgressText_.clear();
+}
+
+std::string Screen::FitToTerminal(const std::string& line) const {
+    if (streams_.columns <= 1 || DisplayWidth(line) < static_cast<std::size_t>(streams_.columns)) return line;
+    std::string cut;
+    std::size_t width = 0;
+    for (char c : line) {
+        bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (starts && ++width >= static_cast<std::size_t>(streams_.columns)) break;
+        cut += c;
+    }
+    return cut;
+}
+
+void Screen::Heading(const std::string& text) {
+    if (json_) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    BeginOutputLocked();
+    streams_.out << "\n" << text << "\n" << std::string(DisplayWidth(text), '-') << "\n" << std::flush;
+}
+
+void Screen::Line(const std::string& text) {
+    if (json_) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    BeginOutputLocked();
+    streams_.out << text << "\n" << std::flush;
+}
+
+void Screen::Note(const std::string& text) { Line("  > " + text); }
+
+void Screen::ShowFields(const Fields& fields) {
+    if (json_) return;
+    std::size_t width = 0;
+    for (const auto& field : fields) width = std::max(width, DisplayWidth(field.first));
+    std::lock_guard<std::mutex> guard(lock_);
+    BeginOutputLocked();
+    for (const auto& field : fields)
+        streams_.out << "  " << Padded(field.first + ":", width + 1) << "  " << field.second << "\n";
+    streams_.out << std::flush;
+}
+
+void Screen::ShowTable(const Row& headers, const std::vector<Row>& rows) {
+    if (json_) return;
+    std::vector<std::size_t> widths(headers.size());
+    for (std::size_t c = 0; c < headers.size(); ++c) widths[c] = DisplayWidth(headers[c]);
+    for (const Row& row : rows)
+        for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+    auto render = [&](const Row& row) {
+        std::string line = " ";
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            std::string cell = c < row.size() ? row[c] : "";
+            line += " " + (c + 1 < widths.size() ? Padded(cell, widths[c]) + " " : cell);
+        }
+        return line;
+    };
+    Row rule;
+    for (std::size_t width : widths) rule.push_back(std::string(width, '-'));
+    std::lock_guard<std::mutex> guard(lock_);
+    BeginOutputLocked();
+    streams_.out << render(headers) << "\n" << render(rule) << "\n";
+    for (const Row& row : rows) streams_.out << render(row) << "\n";
+    if (rows.empty()) streams_.out << "  (none)\n";
+    streams_.out << std::flush;
+}
+
+void Screen::Progress(const std::string& operation, const ProgressUpdate& update) {
+    if (json_) {
+        Event({{"progress",
+                {{"operation", operation},
+                 {"activity", update.activity},
+                 {"text", update.text},
+                 {"value1", update.value1},
+                 {"value2", update.value2}}}});
+        return;
+    }
+    int percent = Percent(update);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!streams_.outputIsTerminal) {
+        streams_.out << "  " << PercentText(percent) << "  " << update.text << "\n" << std::flush;
+        return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    bool sameStage = progressOpen_ && update.text == lastProgressText_;
+    if (sameStage && now - lastDraw_ < kRedrawInterval && percent < 100) return;
+    std::string line = FitToTerminal("  " + Bar(percent) + " " + PercentText(percent) + "  " + update.text);
+    std::size_t width = DisplayWidth(line);
+    streams_.out << "\r" << Padded(line, progressWidth_) << std::flush;
+    progressOpen_ = true;
+    progressWidth_ = width;
+    lastProgressText_ = update.text;
+    lastDraw_ = now;
+}
+
+void Screen::EndProgress() {
+    std::lock_guard<std::mutex> guard(lock_);
+    BeginOutputLocked();
+}
+
+void Screen::Event(const Json& event) {
+    if (!json_) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    streams_.err << event.dump() << "\n" << std::flush;
+}
+
+void Screen::Error(const std::string& text) {
+    std::lock_guard<std::mutex> guard(lock_);
+    BeginOutputLocked();
+    streams_.out << std::flush;
+    streams_.err << "rvx-console: " << text << "\n" << std::flush;
+}
+
+bool Screen::AskYesNo(const std::string& title, const std::string& question) {
+    bool yes = true;
+    if (streams_.inputIsTerminal && !json_) {
+        std::unique_lock<std::mutex> guard(lock_);
+        BeginOutputLocked();
+        streams_.out << "  ? " << title << ": " << question << " [y/n] " << std::flush;
+        guard.unlock();
+        std::string answer;
+        if (!std::getline(streams_.in, answer)) answer = "y";
+        auto first = answer.find_first_not_of(" \t\r");
+        yes = first == std::string::npos || answer[first] == 'y' || answer[first] == 'Y';
+    } else if (json_) {
+        Event({{"question", {{"title", title}, {"text", question}, {"answer", "yes"}}}});
+    } else {
+        Line("  ? " + title + ": " + question + " yes (standard input is not a terminal)");
+    }
+    return yes;
+}
+
+void Screen::WriteDocument() {
+    if (!json_) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    streams_.out << document_.dump(2) << "\n" << std::flush;
+}
+
+void Screen::Redraw(const std::vector<std::string>& lines) {
+    if (json_) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    CloseProgressLocked();
+    if (streams_.outputIsTerminal) {
+        for (std::size_t i = 0; i < redrawnLines_; ++i) streams_.out << kCursorUp;
+        streams_.out << "\r";
+        for (const std::string& line : lines) streams_.out << kEraseLine << FitToTerminal(line) << "\n";
+        redrawnLines_ = lines.size();
+    } else {
+        for (const std::string& line : lines) streams_.out << line << "\n";
+    }
+    streams_.out << std::flush;
+}
+
+}  // namespace rvx::console
