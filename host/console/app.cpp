@@ -164,7 +164,10 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
         streams.out << app.help("", CLI::AppFormatMode::All);
         return kExitSuccess;
     } catch (const CLI::ParseError& error) {
-        streams.err << "rvx-console: " << error.what() << "\nRun rvx-console --help for the commands and options.\n";
+        // An unknown word ends up left over, behind the missing-command error.
+        std::vector<std::string> left = app.remaining();
+        std::string message = left.empty() ? std::string(error.what()) : "unknown command or argument: " + Join(left, " ");
+        streams.err << "rvx-console: " << message << "\nRun rvx-console --help for the commands and options.\n";
         return kExitUsage;
     }
     const Command* command = ChosenCommand(commands);

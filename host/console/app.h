@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/console/exit_status.h"
 #include "host/console/screen.h"
 
 namespace rvx::console {

@@ -4,16 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "host/console/exit_status.h"
 #include "host/console/screen.h"
 #include "host/console/session.h"
 
 namespace rvx::console {
-
-// Exit statuses of the console.
-constexpr int kExitSuccess = 0;
-constexpr int kExitOperationFailed = 1;  // the module answered a failure code
-constexpr int kExitUsage = 2;            // unknown command or option, bad value
-constexpr int kExitSetUp = 3;            // lab file, package folder, module load
 
 struct GlobalOptions {
     std::string labFile;

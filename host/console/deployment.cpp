@@ -111,8 +111,9 @@ bool Deployment::WriteSettings(const DeploymentRequest& request, std::string& er
 }
 
 bool Deployment::Create(const DeploymentRequest& request, std::string& error) {
-    std::wstring sourceModule =
+    sourceModule_ =
         request.moduleFile.empty() ? platform::HostExecutableFolder() + kModuleFileName : Absolute(request.moduleFile);
+    const std::wstring& sourceModule = sourceModule_;
     if (!platform::FileExists(sourceModule)) {
         error = "module not found: " + Shown(sourceModule);
         return false;

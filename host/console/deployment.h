@@ -29,6 +29,7 @@ public:
 
     const std::wstring& Folder() const { return folder_; }  // with a trailing separator
     const std::wstring& ModuleFile() const { return moduleFile_; }
+    const std::wstring& SourceModuleFile() const { return sourceModule_; }  // what was deployed
     const std::wstring& LabFile() const { return labFile_; }
     const std::wstring& PackageFolder() const { return packageFolder_; }
     bool BuiltInLab() const { return builtInLab_; }
@@ -40,6 +41,7 @@ private:
 
     std::wstring folder_;
     std::wstring moduleFile_;
+    std::wstring sourceModule_;
     std::wstring labFile_;
     std::wstring packageFolder_;
     bool builtInLab_ = false;

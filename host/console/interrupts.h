@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-namespace rvx::console {
+#include "host/console/exit_status.h"
 
-constexpr int kExitInterrupted = 130;
+namespace rvx::console {
 
 class Interrupts {
 public:

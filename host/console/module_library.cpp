@@ -21,12 +21,12 @@ bool Resolve(const platform::SharedLibrary& library, ExportIndex index, Fn& fn, 
 
 }  // namespace
 
-bool ModuleLibrary::Load(const std::wstring& path, std::string& error) {
+bool ModuleLibrary::Load(const std::wstring& path, const std::wstring& shownPath, std::string& error) {
     library_ = platform::SharedLibrary::Load(path);
     if (!library_.IsLoaded()) {
         std::wstring reason = platform::SharedLibrary::LastError();
         while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) reason.pop_back();
-        error = "cannot load the module " + platform::WideToUtf8(path) + ": " + platform::WideToUtf8(reason);
+        error = "cannot load the module " + platform::WideToUtf8(shownPath) + ": " + platform::WideToUtf8(reason);
         return false;
     }
     bool resolved = Resolve(library_, kCreate, createManufacturer, error) &&
@@ -36,7 +36,7 @@ bool ModuleLibrary::Load(const std::wstring& path, std::string& error) {
                     Resolve(library_, kSetConnectionAlert, setConnectionAlert, error) &&
                     Resolve(library_, kSetReportServerAccess, setReportServerAccess, error);
     if (!resolved) {
-        error = platform::WideToUtf8(path) + ": " + error;
+        error = platform::WideToUtf8(shownPath) + ": " + error;
         library_.Unload();
     }
     return resolved;

@@ -13,8 +13,9 @@ namespace rvx::console {
 class ModuleLibrary {
 public:
     // Loads `path` and resolves the six exports; false with the system's
-    // reason (or the missing export) in `error`.
-    bool Load(const std::wstring& path, std::string& error);
+    // reason (or the missing export) in `error`, which names the module as
+    // `shownPath`.
+    bool Load(const std::wstring& path, const std::wstring& shownPath, std::string& error);
     bool IsLoaded() const { return library_.IsLoaded(); }
     // Unloads the module now (its unload stops the listener).
     bool Unload();

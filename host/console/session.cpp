@@ -37,7 +37,7 @@ bool Session::Start(const DeploymentRequest& request, std::string& error) {
     // The module reads its sample and result files from the current folder.
     previousDirectory_ = platform::CurrentDirectory();
     platform::SetCurrentDirectory(deployment_.Folder());
-    if (!module_.Load(deployment_.ModuleFile(), error)) return false;
+    if (!module_.Load(deployment_.ModuleFile(), deployment_.SourceModuleFile(), error)) return false;
     manufacturers_ = std::make_unique<Manufacturers>(module_, host_);
     if (!manufacturers_->Made()) {
         error = "the module made no manufacturer object";
