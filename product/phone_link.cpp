@@ -48,4 +48,14 @@ int PhoneLink::SelfTestResult(int index) const {
     return Call([&](DataAdapter& adapter) { return adapter.GetSelfTestResult(index, &outcome); });
 }
 
+int PhoneLink::Restart() const {
+    return Call([](DataAdapter& adapter) { return adapter.RestartPhone(); });
+}
+
+std::wstring PhoneLink::LastErrorText() const {
+    std::vector<char> buffer(static_cast<std::size_t>(kIdentityTextBufferSize), '\0');
+    Call([&](DataAdapter& adapter) { return adapter.GetLastErrorText(buffer.data(), kIdentityTextBufferSize); });
+    return platform::AnsiBufferToWide(buffer.data(), buffer.size());
+}
+
 }  // namespace rvx

@@ -25,6 +25,10 @@ public:
     PhoneTextRead Read(PhoneText which) const;
     // The companion's result: 0 when the test passed.
     int SelfTestResult(int index) const;
+    // 0 restarted, 202 timed out, other: failed (LastErrorText says why).
+    int Restart() const;
+    // The adapter's last-error text (ANSI code page), empty when unreadable.
+    std::wstring LastErrorText() const;
     // The port mapping's device name of the connection.
     const std::wstring& DeviceName() const { return lease_.deviceName; }
 

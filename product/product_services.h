@@ -1,6 +1,7 @@
 #pragma once
 // What a product needs of the module around it, handed down by the factory
 // (the product sits below the module and includes nothing of it).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,7 +9,9 @@
 namespace rvx {
 
 class ConnectionRegistry;
+class FlashCalls;
 class SettingsFileQueue;
+class SharedDebugConsole;
 
 struct ProductServices {
     ConnectionRegistry* connections = nullptr;
@@ -18,6 +21,12 @@ struct ProductServices {
     const std::vector<std::wstring>* servedModels = nullptr;
     // The factory's model picture lookup: true when `picture` holds bytes.
     std::function<bool(const std::wstring& modelName, std::vector<char>& picture)> readModelImage;
+    // The flashing library and the module-wide debug console of the phone
+    // update; without the calls no phone is restarted for flashing.
+    FlashCalls* flashCalls = nullptr;
+    SharedDebugConsole* debugConsole = nullptr;
+    // How long a phone update waits for flashing to end (module time).
+    std::uint32_t flashWaitSeconds = 600;
 };
 
 }  // namespace rvx

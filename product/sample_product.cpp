@@ -6,6 +6,7 @@
 #include "formats/config_file.h"
 #include "formats/vpl/package_folder.h"
 #include "formats/vpl/vpl_config.h"
+#include "product/flash_console.h"
 #include "settings_queue/settings_queue.h"
 #include "platform/platform.h"
 #include "product/out_args.h"
@@ -78,13 +79,6 @@ int CSampleProduct::GetPhoneStatus(std::wstring, IPhoneIdentifier* phoneIdentifi
 int CSampleProduct::CheckConnectedPort(std::wstring& deviceName) const {
     deviceName = services_.connections ? services_.connections->GetDeviceName(connectionId_) : std::wstring();
     return deviceName.empty() ? kResultMissingArgument : kResultSuccess;
-}
-
-// The phone update comes with the flashing console; until then it answers as
-// when no product could serve it.
-int CSampleProduct::UpdatePhone(std::wstring, IPhoneIdentifier*, ProgressReporter*, HostChannel*, int, std::wstring,
-                                int, int, std::wstring, std::wstring, IString*) {
-    return kResultNoProduct;
 }
 
 }  // namespace rvx

@@ -14,6 +14,7 @@
 namespace rvx {
 
 class CVPLConfig;
+class FlashConsole;
 struct PackageEntry;
 
 class CSampleProduct final : public CProduct {
@@ -75,10 +76,28 @@ private:
     int FirmwareVersionFilter() const;
     int DowngradeEnabled() const;
 
+    // ---- the phone update (update_phone.cpp) ----
+    // The package file of the version `firmwareId` names among the offers,
+    // empty when none does.
+    std::wstring ChoosePackage(IUpdateInformation& update, const std::wstring& firmwareId,
+                               const std::wstring& typeDesignator, const std::wstring& productCode);
+    // The package's flash files into flashFiles_; false when it lists none.
+    bool GetFileList(const std::wstring& path);
+    // Whether the package can be flashed into this phone as it stands: it fits
+    // the product code and its first twelve files are inside the package
+    // folder, readable and short enough for the flashing library.
+    bool CheckPackage(const std::wstring& packageFile, const std::wstring& productCode);
+    // Restart, flashing and the outcome, from the listener pause on.
+    int RestartAndFlash(ProgressReporter* progress, IString* errorText);
+
     ProductServices services_;
     std::unique_ptr<CVPLConfig> vplConfig_;
     PhoneLink phone_;
     std::wstring deviceName_;
+    // Full paths of the package being installed, emptied after flashing.
+    std::vector<std::wstring> flashFiles_;
+    // Made by the phone update; gone only once the library cannot reach it.
+    std::unique_ptr<FlashConsole> console_;
 };
 
 }  // namespace rvx

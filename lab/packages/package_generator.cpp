@@ -36,13 +36,18 @@ public:
 
     bool Ok() const { return ok_; }
 
-    // A package: its VPL file naming `productCodes` and its flash files.
-    void Package(const std::wstring& vplFile, const std::wstring& productCode) {
+    // A package: its VPL file naming `productCodes` and its flash files; the
+    // first flash file names `version`, which a lab phone runs after a flashing.
+    void Package(const std::wstring& vplFile, const std::wstring& productCode, const std::wstring& version) {
         GeneratedPackage package{vplFile, productCode, {}};
         for (int i = 1; i <= options_.flashFilesPerPackage; ++i)
             package.flashFiles.push_back(Base(vplFile) + L"_" + TwoDigits(i) + L".bin");
-        for (const std::wstring& flash : package.flashFiles)
-            Write(flash, "lab flash file " + platform::WideToUtf8(flash) + " of package " + platform::WideToUtf8(vplFile) + "\n");
+        for (std::size_t i = 0; i < package.flashFiles.size(); ++i) {
+            const std::wstring& flash = package.flashFiles[i];
+            std::string versionLine = i == 0 ? "version = " + platform::WideToUtf8(version) + "\n" : std::string();
+            Write(flash, versionLine + "lab flash file " + platform::WideToUtf8(flash) + " of package " +
+                             platform::WideToUtf8(vplFile) + "\n");
+        }
         Write(vplFile, VplText({productCode}, package.flashFiles));
         written_.packages.push_back(std::move(package));
     }
@@ -99,21 +104,25 @@ bool WritePackageFolder(const std::wstring& folder, const std::vector<PackagePho
         for (int v = 1; v <= options.versionsPerShape; ++v) {
             // TD_CPC_VERSION: offered as VERSION.
             const std::wstring version = L"10." + number + L"." + std::to_wstring(v);
-            writer.Package(td + L"_" + phone.cpc + L"_" + version + L".vpl", phone.cpc);
+            writer.Package(td + L"_" + phone.cpc + L"_" + version + L".vpl", phone.cpc, version);
             offers.push_back({version, td});
             // TD_VERSION_SUFFIX: offered whole.
             const std::wstring versionSuffix = L"20." + number + L"." + std::to_wstring(v) + L"_PROD";
-            writer.Package(td + L"_" + versionSuffix + L".vpl", phone.cpc);
+            writer.Package(td + L"_" + versionSuffix + L".vpl", phone.cpc, versionSuffix);
             offers.push_back({versionSuffix, td});
         }
         // Loaded, but of another designator: never offered.
-        writer.Package(std::wstring(kForeignDesignator) + L"_" + phone.cpc + L"_30." + number + L".vpl", phone.cpc);
+        writer.Package(std::wstring(kForeignDesignator) + L"_" + phone.cpc + L"_30." + number + L".vpl", phone.cpc,
+                       L"30." + number);
         // The phone's designator, but another product code: never offered.
-        writer.Package(td + L"_" + kForeignProductCode + L"_40." + number + L".vpl", kForeignProductCode);
+        writer.Package(td + L"_" + kForeignProductCode + L"_40." + number + L".vpl", kForeignProductCode,
+                       L"40." + number);
         written.offers.push_back(std::move(offers));
     }
     // The excluded name, fitting every phone it could.
-    if (!phones.empty()) writer.Package(std::wstring(kExcludedPrefix) + L"_" + phones.front().cpc + L".vpl", phones.front().cpc);
+    if (!phones.empty())
+        writer.Package(std::wstring(kExcludedPrefix) + L"_" + phones.front().cpc + L".vpl", phones.front().cpc,
+                       L"19.013");
     writer.Other(L"readme.txt", "Firmware packages of the phone lab.\n");
     writer.Other(L"QH102_broken_1.vpl", "<VariantPackingList><Variant>");
     return writer.Ok();

@@ -10,6 +10,8 @@
 #include "module/core/product_factory.h"
 #include "platform/common/no_destructor.h"
 #include "platform/platform.h"
+#include "product/debug_console.h"
+#include "product/system_flash_calls.h"
 #include "settings_queue/settings_queue.h"
 
 namespace rvx {
@@ -37,13 +39,16 @@ constexpr wchar_t kListenerAbandonedLine[] =
 }  // namespace
 
 // Creation order: the connection registries (the connection table first),
-// the module state with its folder, the settings, the product factory, the
-// settings queue. The members are declared in that order.
+// the module state with its folder, the settings, the shared flashing debug
+// console, the product factory, the settings queue. The members are declared
+// in that order.
 ModuleRuntime::ModuleRuntime() : connections_(std::make_unique<ConnectionRegistry>()) {
     state_.ModuleFolder = platform::ModuleFolder();
     settings_ = ModuleSettings::Load(state_.ModuleFolder);
     settings_.Apply();
+    debugConsole_ = std::make_unique<SharedDebugConsole>(SystemFlashCalls());
     factory_ = std::make_unique<ProductFactory>(*connections_, state_.ModuleFolder);
+    factory_->UseFlashing(&SystemFlashCalls(), debugConsole_.get(), settings_.flashWaitSeconds);
     queue_ = std::make_unique<SettingsFileQueue>();
     factory_->UseOfferSettings(queue_.get());
 }
@@ -52,6 +57,7 @@ ModuleRuntime::~ModuleRuntime() {
     factory_->UseOfferSettings(nullptr);
     queue_.reset();
     factory_.reset();
+    debugConsole_.reset();
     connections_.reset();
 }
 

@@ -16,6 +16,7 @@ namespace rvx {
 class ConnectionRegistry;
 class ProductFactory;
 class SettingsFileQueue;
+class SharedDebugConsole;
 
 class ModuleRuntime {
 public:
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<ConnectionRegistry> connections_;
     ModuleState state_;
     ModuleSettings settings_;
+    std::unique_ptr<SharedDebugConsole> debugConsole_;
     std::unique_ptr<ProductFactory> factory_;
     std::unique_ptr<SettingsFileQueue> queue_;
     LiveObjects<IPelmManufacturer> manufacturers_;

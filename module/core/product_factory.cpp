@@ -99,6 +99,9 @@ ProductServices ProductFactory::Services() const {
     ProductServices services;
     services.connections = &connections_;
     services.offerSettings = offerSettings_;
+    services.flashCalls = flashCalls_;
+    services.debugConsole = debugConsole_;
+    services.flashWaitSeconds = flashWaitSeconds_;
     services.servedModels = &supportedModels_;
     services.readModelImage = [this](const std::wstring& modelName, std::vector<char>& picture) {
         return ReadModelImage(modelName, picture);

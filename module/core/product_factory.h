@@ -2,6 +2,7 @@
 // Decides which phones the module serves: reads the model name of the phone
 // on a connection and makes a fresh product for a supported model. Also the
 // model catalogue the host lists, with the pictures beside the module.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ public:
     // Where products read the two firmware offer settings (the settings
     // queue, made after the factory); unset until given.
     void UseOfferSettings(const SettingsFileQueue* settings) { offerSettings_ = settings; }
+    // The flashing library, the shared debug console and the flashing wait
+    // bound that phone updates use; without calls no update restarts a phone.
+    void UseFlashing(FlashCalls* calls, SharedDebugConsole* debugConsole, std::uint32_t waitSeconds) {
+        flashCalls_ = calls;
+        debugConsole_ = debugConsole;
+        flashWaitSeconds_ = waitSeconds;
+    }
 
 private:
     bool IsSupported(const std::wstring& modelName) const;
@@ -52,6 +60,9 @@ private:
     std::wstring moduleFolder_;
     const std::vector<std::wstring> supportedModels_;
     const SettingsFileQueue* offerSettings_ = nullptr;
+    FlashCalls* flashCalls_ = nullptr;
+    SharedDebugConsole* debugConsole_ = nullptr;
+    std::uint32_t flashWaitSeconds_ = 0;
 };
 
 }  // namespace rvx

@@ -163,14 +163,5 @@ TEST_F(ProductTest, TheFirstProductFixesThePackageFolder) {
     platform::ClearCommonAppDataFolderOverride();
 }
 
-TEST_F(ProductTest, UpdatePhoneIsNotServedYet) {
-    std::wstring connection = Connect(1);
-    HostPhoneIdentifier id(ImeiOf(1));
-    HostString error;
-    EXPECT_EQ(Manufacturer().UpdatePhone(L"c", connection.c_str(), &id, 0, L"", 1, 0, L"QH101_1.0", L"", &error),
-              302);
-    EXPECT_EQ(phone_lab::CallCount("RestartPhone"), 0);
-}
-
 }  // namespace
 }  // namespace rvx::behaviour

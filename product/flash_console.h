@@ -1,0 +1,111 @@
+#pragma once
+// FlashConsole: drives one flashing run of a phone update on the flashing
+// library's threads. On a phone in flashing mode it finds the port with its
+// phone's device name, opens it, hands over the package's first twelve files
+// and starts flashing; it turns the status codes into progress reports and
+// signals the waiting update when flashing ends.
+//
+// Lifetime: the library may call the console until it is unsubscribed, its
+// device is closed and its flasher released. Finish() ends all three and
+// waits until no callback of it runs; the destructor does the same, so the
+// console never goes while the library can still reach it.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "product/flash_calls.h"
+
+namespace rvx {
+
+class ProgressReporter;
+
+// The host's progress value for a status: the band of `stage` at `percent`
+// (0-10, 10-65, 65-95, then 95), truncated toward zero.
+int FlashOverallProgress(int stage, int percent);
+
+class FlashConsole final : public EventListener {
+public:
+    // The files the run hands over, in list order.
+    static constexpr std::size_t kFlashedFileCount = 12;
+
+    explicit FlashConsole(FlashCalls& calls);
+    ~FlashConsole();
+    FlashConsole(const FlashConsole&) = delete;
+    FlashConsole& operator=(const FlashConsole&) = delete;
+
+    // False when the library made no flasher: nothing can be flashed.
+    bool HasFlasher() const { return flasher_ != nullptr; }
+    // What the run needs, set before it listens. Neither pointer is owned;
+    // both must outlive the run (until Finish).
+    void Prepare(ProgressReporter* progress, const std::vector<std::wstring>* files, bool refurbish,
+                 std::wstring deviceName);
+    // Subscribes to the library's notices of phones in flashing mode.
+    void ListenForUsb();
+    // True when the run signalled its end within `moduleMs`.
+    bool WaitForEnd(std::uint32_t moduleMs) const;
+    bool Succeeded() const { return succeeded_.load(); }
+    // Whether the run opened its phone's flash port (and had not closed it when
+    // it ended).
+    bool DeviceOpened() const { return deviceOpened_.load(); }
+    // Ends the run: no more USB notices, an open device closed, no callback of
+    // this console running or doing anything afterwards. Idempotent.
+    void Finish();
+
+    void OnStatus(int code) override;
+    void OnEvent(int kind, const wchar_t* text) override;
+
+private:
+    // Admits callbacks until Finish closes it, and tells when none runs.
+    class CallbackGate {
+    public:
+        bool Enter();
+        void Leave();
+        void Close();
+        void WaitUntilIdle();
+
+    private:
+        std::mutex lock_;
+        std::condition_variable idle_;
+        int running_ = 0;
+        bool closed_ = false;
+    };
+    class CallbackScope;
+
+    void HandleFlashingMode();
+    // The first port whose device name is ours; false when none.
+    bool FindPort(std::wstring& openText);
+    // The file set of the run into `files`; false when the package cannot
+    // fill it (too few files, a path that does not fit).
+    bool FillFileSet(VarnFlashFiles& files) const;
+    // The run is over: the device closed, the waiting update signalled.
+    void EndRun(bool succeeded);
+    void CloseDevice();
+
+    FlashCalls& calls_;
+    VarnUsbFlash* flasher_;
+    CallbackGate gate_;
+    platform::Signal completion_;
+
+    // Set by Prepare before the console listens.
+    ProgressReporter* progress_ = nullptr;
+    const std::vector<std::wstring>* files_ = nullptr;
+    bool refurbish_ = false;
+    std::wstring deviceName_;  // whole, whatever its length
+
+    // The status state; one status is handled at a time.
+    std::mutex statusLock_;
+    int stage_ = 0;
+    int percent_ = 0;
+    std::wstring statusText_;
+
+    std::atomic<bool> succeeded_{false};
+    std::atomic<bool> deviceOpened_{false};
+    std::atomic<bool> deviceOpen_{false};
+    std::atomic<bool> finished_{false};
+};
+
+}  // namespace rvx
