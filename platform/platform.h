@@ -28,7 +28,18 @@ std::wstring ModuleFolder();
 void SetModuleFolder(const std::wstring& folder);
 
 // Folder of the running executable, ending with a separator.
+// SetHostExecutableFolderOverride puts another folder in its place for this
+// process (tests that must not share bin/ with other test processes); an
+// empty text returns to the system's folder.
 std::wstring HostExecutableFolder();
+void SetHostExecutableFolderOverride(const std::wstring& folder);
+
+// The system's folder for temporary files, ending with a separator (Win32:
+// GetTempPathW; POSIX: $TMPDIR when set, else /tmp); empty when the system
+// cannot give it. SetTemporaryFolderOverride puts another folder in its place
+// for this process; an empty text returns to the system's folder.
+std::wstring TemporaryFolder();
+void SetTemporaryFolderOverride(const std::wstring& folder);
 
 // The application data folder common to all users, without a trailing
 // separator; empty when the system cannot give it. On POSIX it is

@@ -23,6 +23,7 @@ TextCall CallOf(PhoneText which) {
         case PhoneText::ProductCode: return {&DataAdapter::GetCPC, kIdentityTextBufferSize};
         case PhoneText::Imei: return {&DataAdapter::GetIMEINumber, kIdentityTextBufferSize};
         case PhoneText::HardwareId: return {&DataAdapter::GetHWID, kIdentityTextBufferSize};
+        case PhoneText::SerialNumber: return {&DataAdapter::GetPsnNumber, kShortTextBufferSize};
         case PhoneText::SoftwareVersion: break;
     }
     return {&DataAdapter::GetSWVersion, kShortTextBufferSize};
@@ -56,6 +57,11 @@ std::wstring PhoneLink::LastErrorText() const {
     std::vector<char> buffer(static_cast<std::size_t>(kIdentityTextBufferSize), '\0');
     Call([&](DataAdapter& adapter) { return adapter.GetLastErrorText(buffer.data(), kIdentityTextBufferSize); });
     return platform::AnsiBufferToWide(buffer.data(), buffer.size());
+}
+
+int PhoneLink::HardwareTest(int number) const {
+    int value = 0;  // not used: the result alone tells
+    return Call([&](DataAdapter& adapter) { return adapter.GetHardwareTest(number, &value); });
 }
 
 }  // namespace rvx

@@ -9,7 +9,7 @@
 
 namespace rvx {
 
-enum class PhoneText { TypeDesignator, ProductCode, Imei, HardwareId, SoftwareVersion };
+enum class PhoneText { TypeDesignator, ProductCode, Imei, HardwareId, SoftwareVersion, SerialNumber };
 
 struct PhoneTextRead {
     bool ok = false;
@@ -29,6 +29,9 @@ public:
     int Restart() const;
     // The adapter's last-error text (ANSI code page), empty when unreadable.
     std::wstring LastErrorText() const;
+    // The companion's result of driving output device `number`: 0 carried
+    // out, 11 a headset is plugged in, else failed.
+    int HardwareTest(int number) const;
     // The port mapping's device name of the connection.
     const std::wstring& DeviceName() const { return lease_.deviceName; }
 

@@ -75,8 +75,9 @@ int TestHostCallback::RequestUserAction(const wchar_t* callerId, int kind, int v
     Log(L"RequestUserAction", callerId, kind, value, title, message, static_cast<const void*>(options), buttons,
         static_cast<const void*>(answer), static_cast<const void*>(answerText));
     requests_.Add(request);
+    requestHook_(request);
 
-    const UserAnswer reply = NextAnswer();
+    const UserAnswer reply = NextAnswer(request.message);
     if (answer && reply.answer) *answer = *reply.answer;
     if (answerText && reply.text) answerText->SetText(reply.text->c_str());
     return reply.result;
@@ -92,8 +93,15 @@ void TestHostCallback::SetDefaultAnswer(UserAnswer answer) {
     defaultAnswer_ = std::move(answer);
 }
 
-UserAnswer TestHostCallback::NextAnswer() {
+void TestHostCallback::SetAnswerFor(const std::wstring& message, UserAnswer answer) {
     std::lock_guard<std::mutex> guard(answersLock_);
+    answersByMessage_[message] = std::move(answer);
+}
+
+UserAnswer TestHostCallback::NextAnswer(const std::wstring& message) {
+    std::lock_guard<std::mutex> guard(answersLock_);
+    auto scripted = answersByMessage_.find(message);
+    if (scripted != answersByMessage_.end()) return scripted->second;
     if (answers_.empty()) return defaultAnswer_;
     UserAnswer next = std::move(answers_.front());
     answers_.pop_front();

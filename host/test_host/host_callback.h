@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -77,9 +78,15 @@ public:
     // queue is empty.
     void QueueAnswer(UserAnswer answer);
     void SetDefaultAnswer(UserAnswer answer);
+    // A request with exactly this message always gets this answer, before
+    // the queue is looked at (a script per question).
+    void SetAnswerFor(const std::wstring& message, UserAnswer answer);
+    // Runs inside RequestUserAction after the request is recorded and before
+    // it is answered, as a user who takes a moment (or pulls the phone out).
+    void SetRequestHook(std::function<void(const UserActionRequest&)> hook) { requestHook_.Set(std::move(hook)); }
 
 private:
-    UserAnswer NextAnswer();
+    UserAnswer NextAnswer(const std::wstring& message);
 
     Recording<ProgressReport> reports_;
     Hook<const ProgressReport&> progressHook_;
@@ -89,7 +96,9 @@ private:
     Recording<UserActionRequest> requests_;
     std::mutex answersLock_;
     std::deque<UserAnswer> answers_;
+    std::map<std::wstring, UserAnswer> answersByMessage_;
     UserAnswer defaultAnswer_;
+    Hook<const UserActionRequest&> requestHook_;
 };
 
 }  // namespace rvx::testhost

@@ -132,6 +132,14 @@ void Lab::Settle(Phone& phone, bool wasPresent) {
     changed_.notify_all();
 }
 
+// A phone scripted to leave after this call goes once it has answered it.
+void Lab::LeaveIfScripted(Phone& phone, Call call) {
+    if (phone.leaveAfter.empty() || phone.leaveAfter != CallName(call)) return;
+    phone.leaveAfter.clear();
+    phone.present = false;
+    Settle(phone, true);
+}
+
 // ---- shared steps -------------------------------------------------------------
 
 std::optional<int> Lab::Enter(Call call, int phone) {
@@ -266,6 +274,7 @@ int Lab::ReadText(int handle, Call call, char* buffer, int size) {
     Phone* phone = nullptr;
     if (int result = CheckLink(*adapter, phone)) return result;
     CopyText(WideToAnsi(phone->*(read->second)), buffer, size);
+    LeaveIfScripted(*phone, call);
     return PHONE_LAB_OK;
 }
 
@@ -284,8 +293,12 @@ int Lab::RunTest(int handle, Call call, int index, int* outcome) {
     if (int result = CheckLink(*adapter, phone)) return result;
     auto& outcomes = phone->*tests;
     auto found = outcomes.find(index);
-    *outcome = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
-    return *outcome;
+    int result = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
+    *outcome = result;
+    int takesMs = call == PHONE_LAB_GET_HARDWARE_TEST ? phone->hardwareTestMs : 0;
+    LeaveIfScripted(*phone, call);
+    SleepLocked(lock, takesMs);  // other calls go on meanwhile
+    return result;
 }
 
 // A restart answers with the phone's next restart outcome after the phone's

@@ -95,6 +95,7 @@ private:
     void Apply(LabFileContent content);
     void Arrive(Phone& phone);
     void Settle(Phone& phone, bool wasPresent);
+    void LeaveIfScripted(Phone& phone, Call call);
 
     std::optional<int> Enter(Call call, int phone);
     std::optional<int> EnterAdapterCall(Adapter& adapter, Call call);

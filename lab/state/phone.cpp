@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "lab/state/calls.h"
 #include "lab/state/text_values.h"
 #include "platform/platform.h"
 
@@ -197,6 +198,17 @@ std::string FlashedFlags(const Phone& phone) {
     return FormatIntegerList({record.notRefurbish, record.alwaysOne, record.alwaysZero});
 }
 
+Field LeaveAfterField() {
+    return {"leave_after",
+            [](Phone& phone, const std::string& value) {
+                std::string call(Trim(value));
+                if (!call.empty() && !CallByName(call)) return "leave_after takes a call name, not \"" + call + "\"";
+                phone.leaveAfter = call;
+                return std::string();
+            },
+            [](const Phone& phone) { return phone.leaveAfter; }};
+}
+
 Field ConnectionField() {
     return {"connection", [](Phone&, const std::string&) { return std::string("connection is set by OpenPort"); },
             [](const Phone& phone) { return WideToUtf8(phone.connection); }};
@@ -231,6 +243,8 @@ const std::vector<Field>& Fields() {
         NumberField("flash_appear_ms", &Phone::flashAppearMs, 0, kMaxDelayMs),
         NumberField("flash_status_ms", &Phone::flashStatusMs, 0, kMaxDelayMs),
         NumberField("reboot_ms", &Phone::rebootMs, 0, kMaxDelayMs),
+        NumberField("hardware_test_ms", &Phone::hardwareTestMs, 0, kMaxDelayMs),
+        LeaveAfterField(),
         ConnectionField(),
         ReadOnlyField("mode", "the lab", [](const Phone& phone) { return ModeName(phone.flash.mode); }),
         ReadOnlyField("flashed_flags", "FlashDevice", FlashedFlags),

@@ -76,6 +76,9 @@ struct Phone {
     std::wstring restartError;
     std::map<int, OutcomeList> selfTests;
     std::map<int, OutcomeList> hardwareTests;
+    // A call name: the phone leaves right after it answered that call once
+    // (a phone pulled out mid-test); empty: never.
+    std::string leaveAfter;
 
     // Flashing mode and the restart cycle, all delays in lab milliseconds.
     std::wstring flashPort;                       // the PortInfo text OpenDevice takes
@@ -90,6 +93,7 @@ struct Phone {
     int flashAppearMs = 0;
     int flashStatusMs = 0;
     int rebootMs = 0;
+    int hardwareTestMs = 0;  // how long GetHardwareTest drives the device
 
     // Set by the lab, not by keys.
     unsigned long attachment = 0;  // which arrival the phone is in; links of older ones are lost

@@ -8,7 +8,7 @@
 #include "rvx/result_codes.h"
 #include "platform/platform.h"
 #include "product/sample_product.h"
-#include "product_ext/product_ext.h"
+#include "product_ext/sample_product_ext.h"
 
 namespace rvx {
 namespace {
@@ -79,13 +79,17 @@ bool ProductFactory::ReadSupportedModel(const std::wstring& connectionId) const 
     return connections_.HasAdapters() && IsSupported(name);
 }
 
+AdapterLease ProductFactory::LeaseSupportedPhone(const std::wstring& connectionId) const {
+    if (!ReadSupportedModel(connectionId)) return {};
+    // The phone may have left since its model was read: then there is no
+    // entry to serve it through.
+    return connections_.AcquireAdapter(platform::WideToAnsi(connectionId));
+}
+
 std::unique_ptr<CProduct> ProductFactory::MakeProduct(const std::wstring& connectionId, const ConfigFile* localeTable,
                                                       CSessionParameters* session,
                                                       const std::wstring& workingFolder) const {
-    if (!ReadSupportedModel(connectionId)) return nullptr;
-    // The phone may have left since its model was read: then there is no
-    // entry to serve it through.
-    AdapterLease lease = connections_.AcquireAdapter(platform::WideToAnsi(connectionId));
+    AdapterLease lease = LeaseSupportedPhone(connectionId);
     if (!lease) return nullptr;
     try {
         return std::make_unique<CSampleProduct>(connectionId, localeTable, workingFolder, session, std::move(lease),
@@ -109,10 +113,17 @@ ProductServices ProductFactory::Services() const {
     return services;
 }
 
-std::unique_ptr<CProductExt> ProductFactory::MakeProductExt(const std::wstring& connectionId, CSessionParameters*,
-                                                            const std::wstring&) const {
-    if (!ReadSupportedModel(connectionId)) return nullptr;
-    return nullptr;
+std::unique_ptr<CProductExt> ProductFactory::MakeProductExt(const std::wstring& connectionId,
+                                                            CSessionParameters* session,
+                                                            const std::wstring& workingFolder) const {
+    AdapterLease lease = LeaseSupportedPhone(connectionId);
+    if (!lease) return nullptr;
+    try {
+        return std::make_unique<CSampleProductExt>(connectionId, workingFolder, session, std::move(lease),
+                                                   Services());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool ProductFactory::AddModelEntry(IModelList& models, const std::wstring& name) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "connections/open_adapter.h"
 #include "product/product_services.h"
 #include "rvx/host.h"
 
@@ -51,6 +52,9 @@ private:
     bool IsSupported(const std::wstring& modelName) const;
     // Whether the connection's phone is of a supported model.
     bool ReadSupportedModel(const std::wstring& connectionId) const;
+    // The adapter of the connection's phone when it is of a supported model
+    // and still there; empty otherwise.
+    AdapterLease LeaseSupportedPhone(const std::wstring& connectionId) const;
     // False when the list refused a new entry.
     bool AddModelEntry(IModelList& models, const std::wstring& name) const;
     // What a product needs of the module around it.

@@ -23,7 +23,36 @@ AppDataOverride& CommonAppDataOverride() {
     static NoDestructor<AppDataOverride> state;
     return *state;
 }
+std::wstring& HostFolderOverride() {
+    static NoDestructor<std::wstring> folder;
+    return *folder;
+}
+std::wstring& TemporaryFolderOverride() {
+    static NoDestructor<std::wstring> folder;
+    return *folder;
+}
+
+// The override when one is set, else the system's folder; both end with a
+// separator.
+std::wstring OverriddenFolder(std::wstring& override, std::wstring (*system)()) {
+    {
+        std::lock_guard<std::mutex> guard(OverrideLock());
+        if (!override.empty()) return override;
+    }
+    return WithTrailingSeparator(system());
+}
+
+void SetFolderOverride(std::wstring& override, const std::wstring& folder) {
+    std::lock_guard<std::mutex> guard(OverrideLock());
+    override = WithTrailingSeparator(folder);
+}
 }  // namespace
+
+std::wstring HostExecutableFolder() { return OverriddenFolder(HostFolderOverride(), SystemHostExecutableFolder); }
+void SetHostExecutableFolderOverride(const std::wstring& folder) { SetFolderOverride(HostFolderOverride(), folder); }
+
+std::wstring TemporaryFolder() { return OverriddenFolder(TemporaryFolderOverride(), SystemTemporaryFolder); }
+void SetTemporaryFolderOverride(const std::wstring& folder) { SetFolderOverride(TemporaryFolderOverride(), folder); }
 
 std::wstring CommonAppDataFolder() {
     {

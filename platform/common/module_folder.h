@@ -6,4 +6,8 @@ namespace rvx::platform {
 std::wstring FolderOfThisBinary();
 // Backend hook: the system's common application data folder, without a trailing separator.
 std::wstring SystemCommonAppDataFolder();
+// Backend hook: the folder of the running executable, ending with a separator.
+std::wstring SystemHostExecutableFolder();
+// Backend hook: the system's temporary folder, ending with a separator.
+std::wstring SystemTemporaryFolder();
 }

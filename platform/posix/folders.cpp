@@ -34,7 +34,7 @@ std::wstring FolderOfThisBinary() {
     return FolderOf(path);
 }
 
-std::wstring HostExecutableFolder() {
+std::wstring SystemHostExecutableFolder() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) return {};
@@ -46,6 +46,11 @@ std::wstring SystemCommonAppDataFolder() {
     std::wstring folder = Utf8ToWide(configured && *configured ? configured : "/var/lib");
     while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
     return folder;
+}
+
+std::wstring SystemTemporaryFolder() {
+    const char* configured = std::getenv("TMPDIR");
+    return WithTrailingSeparator(Utf8ToWide(configured && *configured ? configured : "/tmp"));
 }
 
 std::wstring CurrentDirectory() {

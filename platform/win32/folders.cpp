@@ -56,7 +56,12 @@ std::wstring FolderOfThisBinary() {
     return FolderOfModule(self);
 }
 
-std::wstring HostExecutableFolder() { return FolderOfModule(nullptr); }
+std::wstring SystemHostExecutableFolder() { return FolderOfModule(nullptr); }
+
+std::wstring SystemTemporaryFolder() {
+    return WithTrailingSeparator(
+        GrowingQuery([](wchar_t* buffer, DWORD capacity) { return GetTempPathW(capacity, buffer); }));
+}
 
 std::wstring SystemCommonAppDataFolder() {
     wchar_t path[kPathChars] = {};

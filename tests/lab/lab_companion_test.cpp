@@ -258,6 +258,46 @@ TEST_F(LabTest, HardwareTestFindsAHeadsetFirstThenWorks) {
     EXPECT_EQ(link.adapter->GetHardwareTest(2, &outcome), 0);
 }
 
+// A phone pulled out mid-test: the call it was scripted to leave after
+// still gets its answer, the next one finds no phone.
+TEST_F(LabTest, APhoneLeavesAfterTheCallItIsScriptedFor) {
+    phone_lab::Phone phone = Plugged(1, kC21, 12).Set("hardware_test.0", "11").Set("leave_after", "GetHardwareTest");
+    Adapter link(12);
+    char psn[50] = {};
+    EXPECT_EQ(link.adapter->GetPsnNumber(psn, sizeof psn), 0) << "another call: the phone stays";
+    EXPECT_EQ(DetectedCount(), 1);
+    int outcome = -1;
+    EXPECT_EQ(link.adapter->GetHardwareTest(0, &outcome), 11);
+    EXPECT_EQ(DetectedCount(), 0);
+    EXPECT_EQ(link.adapter->GetHardwareTest(0, &outcome), PHONE_LAB_NO_PHONE);
+    EXPECT_EQ(phone.Get("leave_after"), "");
+    EXPECT_EQ(phone.Get("present"), "0");
+    EXPECT_THROW(phone.Set("leave_after", "NoSuchCall"), std::runtime_error);
+    phone.Set("leave_after", "GetPsnNumber").Attach();
+    Adapter again(12);
+    EXPECT_EQ(again.adapter->GetPsnNumber(psn, sizeof psn), 0);
+    EXPECT_EQ(DetectedCount(), 0);
+}
+
+// A device test that takes its time holds up no other call.
+TEST_F(LabTest, AHardwareTestTakesItsTimeWithoutHoldingTheLab) {
+    Plugged(1, kC21, 12).Set("hardware_test_ms", 100000);
+    Plugged(2, kM10, 13);
+    Adapter slow(12), other(13);
+    std::atomic<bool> answered{false};
+    std::thread test([&] {
+        int outcome = -1;
+        slow.adapter->GetHardwareTest(0, &outcome);
+        answered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char psn[50] = {};
+    EXPECT_EQ(other.adapter->GetPsnNumber(psn, sizeof psn), 0);
+    EXPECT_FALSE(answered) << "100 s of lab time are 1 s here";
+    test.join();
+    EXPECT_TRUE(answered);
+}
+
 TEST_F(LabTest, SettingAnOutcomeStartsItsListAgain) {
     phone_lab::Phone phone = Plugged(1, kC21, 12).Set("hardware_test.2", "11, 3");
     Adapter link(12);

@@ -238,12 +238,15 @@ TEST_F(LabFileTest, MissingFileFromTheStartDefinesNothing) {
 TEST_F(LabFileTest, ShippedExampleIsValid) {
     phone_lab::UseLabFile(WideToUtf8(rvx::platform::ModuleFolder() + L"phone_lab.example.cfg"));
     EXPECT_EQ(PhoneLab_LabFileReportCount(), 0);
-    EXPECT_EQ(DetectedCount(), 2);
+    EXPECT_EQ(DetectedCount(), 3);
+    int outcome = -1;
+    EXPECT_EQ(Adapter(14).adapter->GetHardwareTest(0, &outcome), 0);
+    outcome = 0;
+    EXPECT_EQ(DetectedCount(), 2) << "phone 4 leaves after its hardware test";
     Adapter link(12);
     ASSERT_TRUE(link.Open());
     EXPECT_EQ(link.ReadResult(&DataAdapter::GetHWID), 5);
     EXPECT_EQ(link.ReadResult(&DataAdapter::GetHWID), 0);
-    int outcome = 0;
     EXPECT_EQ(link.adapter->GetSelfTestResult(4, &outcome), 9);
     EXPECT_EQ(Adapter(7).adapter->RestartPhone(), 202);
 }

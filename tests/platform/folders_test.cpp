@@ -55,6 +55,46 @@ TEST(HostExecutableFolder, IgnoresTheModuleFolderOverride) {
     SetModuleFolder(L"");
 }
 
+TEST(HostExecutableFolder, OverrideGetsASeparatorAndAnEmptyTextRemovesIt) {
+    std::wstring own = HostExecutableFolder();
+    ScratchFolder scratch;
+    SetHostExecutableFolderOverride(scratch.Path());
+    EXPECT_EQ(HostExecutableFolder(), scratch.Path() + kPathSeparator);
+    EXPECT_NE(ModuleFolder(), HostExecutableFolder());
+    SetHostExecutableFolderOverride(L"");
+    EXPECT_EQ(HostExecutableFolder(), own);
+}
+
+// A file can be made and removed there, as the module's fallback for files
+// it cannot write beside the host.
+TEST(TemporaryFolder, IsAWritableFolderEndingWithASeparator) {
+    std::wstring folder = TemporaryFolder();
+    ASSERT_TRUE(EndsWithSeparator(folder)) << WideToUtf8(folder);
+    std::wstring probe = folder + L"rvx-temporary-probe-" + kProgramName;
+    ASSERT_TRUE(WriteWholeFile(probe, "x", 1)) << WideToUtf8(probe);
+    EXPECT_TRUE(RemoveFile(probe));
+}
+
+TEST(TemporaryFolder, OverrideTakesItsPlaceUntilCleared) {
+    std::wstring own = TemporaryFolder();
+    SetTemporaryFolderOverride(L"elsewhere");
+    EXPECT_EQ(TemporaryFolder(), std::wstring(L"elsewhere") + kPathSeparator);
+    SetTemporaryFolderOverride(L"");
+    EXPECT_EQ(TemporaryFolder(), own);
+}
+
+#if !defined(_WIN32)
+TEST(TemporaryFolder, FollowsTmpdirOnPosix) {
+    const char* before = std::getenv("TMPDIR");
+    std::string kept = before ? before : "";
+    setenv("TMPDIR", "/srv/scratch", 1);
+    EXPECT_EQ(TemporaryFolder(), L"/srv/scratch/");
+    setenv("TMPDIR", "", 1);
+    EXPECT_EQ(TemporaryFolder(), L"/tmp/");
+    if (before) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+}
+#endif
+
 TEST(CommonAppDataFolder, IsAnExistingFolderWithoutTrailingSeparator) {
 #if !defined(_WIN32)
     unsetenv("RVX_COMMON_APPDATA");
