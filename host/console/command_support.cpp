@@ -9,6 +9,10 @@ namespace rvx::console {
 
 int RunOperation(Context& context, const std::string& operation, const std::string& key,
                  const std::function<int(IString* errorText)>& call) {
+    if (Interrupts::Instance().Interrupted()) {
+        context.screen.Note(operation + " not started: Ctrl-C");
+        return kResultInterrupted;
+    }
     testhost::HostString errorText;
     context.session.Host().SetOperation(operation);
     int code;
@@ -30,6 +34,10 @@ int RunOperation(Context& context, const std::string& operation, const std::stri
 }
 
 void ReadPhone(Context& context, bool withOffers, PhoneRead& read) {
+    if (Interrupts::Instance().Interrupted()) {
+        read.result = kResultInterrupted;
+        return;
+    }
     testhost::HostString errorText;
     std::wstring connection = Wide(ConnectionText(context));
     Interrupts::Operation running("GetPhoneInfo");

@@ -54,6 +54,9 @@ struct Command {
 // The commands of the operations, in the order the usage lists them.
 const std::vector<Command>& OperationCommands();
 
+// What RunOperation answers for a call it did not start after a Ctrl-C.
+constexpr int kResultInterrupted = -1;
+
 // Shared by the commands: runs one interface call with its progress shown
 // and its result recorded (text, or the JSON document's `key`).
 int RunOperation(Context& context, const std::string& operation, const std::string& key,

@@ -132,14 +132,16 @@ void Screen::Progress(const std::string& operation, const ProgressUpdate& update
         return;
     }
     auto now = std::chrono::steady_clock::now();
-    bool sameStage = progressOpen_ && update.text == lastProgressText_;
+    // A report without a text stays in the stage the bar shows.
+    std::string stage = update.text.empty() ? lastProgressText_ : update.text;
+    bool sameStage = progressOpen_ && stage == lastProgressText_;
     if (sameStage && now - lastDraw_ < kRedrawInterval && percent < 100) return;
-    std::string line = FitToTerminal("  " + Bar(percent) + " " + PercentText(percent) + "  " + update.text);
+    std::string line = FitToTerminal("  " + Bar(percent) + " " + PercentText(percent) + "  " + stage);
     std::size_t width = DisplayWidth(line);
     streams_.out << "\r" << Padded(line, progressWidth_) << std::flush;
     progressOpen_ = true;
     progressWidth_ = width;
-    lastProgressText_ = update.text;
+    lastProgressText_ = stage;
     lastDraw_ = now;
 }
 
