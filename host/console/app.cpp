@@ -86,6 +86,12 @@ const Command* ChosenCommand(const std::map<CLI::App*, const Command*>& commands
     return nullptr;
 }
 
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : OperationCommands())
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
 void MakePathsAbsolute(GlobalOptions& global, CommandOptions& options) {
     for (std::string* path : {&global.labFile, &global.packageFolder, &global.moduleFile, &global.saveFolder,
                               &options.settingsFile})
@@ -93,8 +99,8 @@ void MakePathsAbsolute(GlobalOptions& global, CommandOptions& options) {
     for (std::string& path : options.paths) path = AbsolutePath(path);
 }
 
-int ExitStatusFor(int result) {
-    if (Interrupts::Instance().Interrupted()) return kExitInterrupted;
+int ExitStatusFor(const Command& command, int result) {
+    if (Interrupts::Instance().Interrupted() && !command.untilCtrlC) return kExitInterrupted;
     return result == 0 ? kExitSuccess : kExitOperationFailed;
 }
 
@@ -135,7 +141,7 @@ int RunCommand(const Command& command, GlobalOptions& global, CommandOptions& op
     int result = command.run(context);
     session.End();
     screen.WriteDocument();
-    return ExitStatusFor(result);
+    return ExitStatusFor(command, result);
 }
 
 }  // namespace
@@ -143,7 +149,7 @@ int RunCommand(const Command& command, GlobalOptions& global, CommandOptions& op
 int RunConsole(const std::vector<std::string>& args, Streams streams) {
     CLI::App app("rvx-console: a host of its own for the phone service module, on the phone lab", "rvx-console");
     app.fallthrough();
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     GlobalOptions global;
     CommandOptions options;
     AddGlobalOptions(app, global);
@@ -171,10 +177,7 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
         return kExitUsage;
     }
     const Command* command = ChosenCommand(commands);
-    if (!command) {
-        streams.err << "rvx-console: no command given\nRun rvx-console --help for the commands and options.\n";
-        return kExitUsage;
-    }
+    if (!command) command = FindCommand(kDefaultCommand);
     MakePathsAbsolute(global, options);
 
     Screen screen(streams, global.json);

@@ -1,11 +1,14 @@
 #include "host/console/catalogue_commands.h"
 #include "host/console/ext_commands.h"
 #include "host/console/phone_commands.h"
+#include "host/console/tour_commands.h"
 
 namespace rvx::console {
 
 const std::vector<Command>& OperationCommands() {
     static const std::vector<Command> commands = {
+        {"demo", "A tour of the module on the built-in lab (the default command)", DemoCommand, false, false},
+        {"watch", "The eight connection slots, live, until Ctrl-C", WatchCommand, false, false, true},
         {"models", "The model catalogue", ModelsCommand, false, false},
         {"connections", "The connection table", ConnectionsCommand, true, false},
         {"info", "Phone information with the firmware offers", InfoCommand, true, true},

@@ -49,7 +49,11 @@ struct Command {
     CommandFn run;
     bool needsPhones;    // the listener must have looked first
     bool onConnection;   // works on one connection
+    bool untilCtrlC = false;  // Ctrl-C is its normal end
 };
+
+// The command a run without one gets.
+constexpr char kDefaultCommand[] = "demo";
 
 // The commands of the operations, in the order the usage lists them.
 const std::vector<Command>& OperationCommands();

@@ -1,6 +1,7 @@
 #include "host/console/ext_commands.h"
 
 #include <regex>
+#include <sstream>
 
 #include "host/console/command_support.h"
 #include "host/console/texts.h"
@@ -147,7 +148,12 @@ int SettingsFileReadCommand(Context& context) {
     context.screen.Document()["path"] = context.options.paths.front();
     context.screen.Document()["text"] = content;
     context.screen.Line("  text read:");
-    context.screen.Line(content.empty() ? "  (empty)" : content);
+    if (content.empty()) context.screen.Line("    (empty)");
+    std::istringstream lines(content);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        context.screen.Line("    " + line);
+    }
     return code;
 }
 

@@ -51,6 +51,12 @@ std::vector<phone_lab::PackagePhone> LabPhones() {
 
 int DetectionRounds() { return PhoneLab_CallCount("GetDeviceList", PHONE_LAB_ANY_PHONE); }
 
+int LabPhoneOnConnection(const std::string& connectionId) {
+    for (int phone = 1; phone <= kHighestPhoneLooked; ++phone)
+        if (platform::WideToUtf8(Field(phone, "connection")) == connectionId) return phone;
+    return 0;
+}
+
 bool SetLabPhoneField(int phone, const std::string& key, const std::string& value) {
     return PhoneLab_SetField(phone, key.c_str(), value.c_str()) == PHONE_LAB_OK;
 }

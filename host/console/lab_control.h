@@ -17,6 +17,8 @@ void SetLabClock(double factor);
 std::vector<phone_lab::PackagePhone> LabPhones();
 // Detection rounds the listener has run (its device count calls).
 int DetectionRounds();
+// The lab phone whose open data link is on `connectionId`; 0 when none.
+int LabPhoneOnConnection(const std::string& connectionId);
 // Sets one key of a phone in the lab (as the lab file would).
 bool SetLabPhoneField(int phone, const std::string& key, const std::string& value);
 

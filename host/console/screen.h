@@ -43,6 +43,7 @@ public:
 
     bool JsonMode() const { return json_; }
     bool InputIsTerminal() const { return streams_.inputIsTerminal; }
+    bool OutputIsTerminal() const { return streams_.outputIsTerminal; }
 
     // Text mode only; JSON mode ignores them.
     void Heading(const std::string& text);

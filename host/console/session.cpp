@@ -53,12 +53,12 @@ bool Session::Start(const DeploymentRequest& request, std::string& error) {
     return true;
 }
 
-bool Session::ListenForPhones() {
+bool Session::ListenForPhones(bool settle) {
     if (!listening_) {
         module_.setConnectionAlert(&alerts_);
         listening_ = true;
     }
-    return WaitForSettledListener();
+    return !settle || WaitForSettledListener();
 }
 
 // Settled: one whole detection round passed without a new alert, after the

@@ -27,9 +27,10 @@ public:
 
     // Deploys, loads the module, makes and initialises the manufacturers.
     bool Start(const DeploymentRequest& request, std::string& error);
-    // Hands the module the alert sink, which starts its listener, and waits
-    // until the listener has looked at the phones and found no more.
-    bool ListenForPhones();
+    // Hands the module the alert sink, which starts its listener, and (with
+    // `settle`) waits until the listener has looked at the phones and found
+    // no more.
+    bool ListenForPhones(bool settle = true);
     // The connection id to work on: `given` ("USB 65", or only "65"), else
     // the first connected slot; nothing when no phone is connected.
     std::optional<std::wstring> Connection(const std::string& given) const;

@@ -21,7 +21,6 @@ TEST(ConsoleArguments, UsageErrorsNameWhatIsWrongAndExitWithTwo) {
         {{"info", "--firmware", "1"}, "--firmware"},
         {{"--speed", "0", "models"}, "--speed"},
         {{"--speed", "fast", "models"}, "--speed"},
-        {{}, "subcommand"},
         {{"settings"}, "subcommand"},
         {{"settings-file", "read"}, "--path"},
     };
