@@ -1,11 +1,14 @@
 #include "locks/result_file_lock.h"
 
+#include "platform/common/no_destructor.h"
+
 namespace rvx {
 namespace {
 
 std::mutex& ResultFileMutex() {
-    // Never destroyed: an operation may still run while static objects go.
-    static std::mutex* lock = new std::mutex;
+    // Never destroyed (an operation may still run while static objects go),
+    // and held in the module's own storage: an unload leaves nothing on the heap.
+    static platform::NoDestructor<std::mutex> lock;
     return *lock;
 }
 
