@@ -135,8 +135,10 @@ int RunCommand(const Command& command, GlobalOptions& global, CommandOptions& op
         options.connection = Narrow(*connection);
         screen.Document()["connection"] = options.connection;
     }
-    screen.Heading(command.onConnection ? std::string(command.summary) + " on " + options.connection
-                                        : std::string(command.summary));
+    // The demo heads each of its steps itself.
+    if (std::string(command.name) != kDefaultCommand)
+        screen.Heading(command.onConnection ? std::string(command.summary) + " on " + options.connection
+                                            : std::string(command.summary));
     Context context{session, screen, global, options};
     int result = command.run(context);
     session.End();

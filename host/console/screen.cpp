@@ -103,7 +103,7 @@ void Screen::ShowTable(const Row& headers, const std::vector<Row>& rows) {
             std::string cell = c < row.size() ? row[c] : "";
             line += " " + (c + 1 < widths.size() ? Padded(cell, widths[c]) + " " : cell);
         }
-        return line;
+        return line.substr(0, line.find_last_not_of(' ') + 1);
     };
     Row rule;
     for (std::size_t width : widths) rule.push_back(std::string(width, '-'));

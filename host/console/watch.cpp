@@ -75,7 +75,7 @@ std::vector<std::string> TableLines(const std::vector<SlotView>& slots) {
             line += " " + row[c];
             if (c + 1 < row.size()) line += std::string(widths[c] - DisplayWidth(row[c]) + 1, ' ');
         }
-        return line;
+        return line.substr(0, line.find_last_not_of(' ') + 1);
     };
     Row rule;
     for (std::size_t width : widths) rule.push_back(std::string(width, '-'));
