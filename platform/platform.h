@@ -276,6 +276,10 @@ bool IsTerminal(StandardStream stream);
 bool PrepareTerminal();
 // Columns of the terminal on standard output; 0 when unknown.
 int TerminalColumns();
+// Moves the cursor of the terminal on standard output `lines` lines up, to
+// the start of that line (a VT sequence, or the console's own call where
+// the console takes no sequences). Flush the output before.
+void MoveTerminalCursorUp(int lines);
 // From now on each Ctrl-C (SIGINT; the console's Ctrl-C and Ctrl-Break) calls
 // `handler` on a thread of its own instead of ending the process. Call it
 // once, before the program starts any other thread.

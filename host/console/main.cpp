@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
                                   std::cerr,
                                   platform::IsTerminal(platform::StandardStream::Input),
                                   platform::IsTerminal(platform::StandardStream::Output),
-                                  platform::TerminalColumns()};
+                                  platform::TerminalColumns(),
+                                  platform::MoveTerminalCursorUp};
     return rvx::console::RunConsole(args, streams);
 }

@@ -9,8 +9,6 @@ namespace {
 constexpr int kBarWidth = 30;
 // A terminal bar is redrawn at most this often, unless its stage changes.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
-constexpr char kCursorUp[] = "\x1b[A";
-constexpr char kEraseLine[] = "\x1b[2K";
 
 std::string Padded(const std::string& text, std::size_t width) {
     std::size_t shown = DisplayWidth(text);
@@ -40,7 +38,7 @@ Screen::Screen(Streams streams, bool json) : streams_(streams), json_(json) {}
 
 void Screen::BeginOutputLocked() {
     CloseProgressLocked();
-    redrawnLines_ = 0;
+    redrawnWidths_.clear();
 }
 
 void Screen::CloseProgressLocked() {
@@ -193,10 +191,16 @@ void Screen::Redraw(const std::vector<std::string>& lines) {
     std::lock_guard<std::mutex> guard(lock_);
     CloseProgressLocked();
     if (streams_.outputIsTerminal) {
-        for (std::size_t i = 0; i < redrawnLines_; ++i) streams_.out << kCursorUp;
-        streams_.out << "\r";
-        for (const std::string& line : lines) streams_.out << kEraseLine << FitToTerminal(line) << "\n";
-        redrawnLines_ = lines.size();
+        // Over the block drawn last: each line padded to what it covers.
+        streams_.out << std::flush;
+        if (!redrawnWidths_.empty() && streams_.cursorUp) streams_.cursorUp(static_cast<int>(redrawnWidths_.size()));
+        std::vector<std::size_t> widths;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string line = FitToTerminal(lines[i]);
+            widths.push_back(DisplayWidth(line));
+            streams_.out << Padded(line, i < redrawnWidths_.size() ? redrawnWidths_[i] : 0) << "\n";
+        }
+        redrawnWidths_ = widths;
     } else {
         for (const std::string& line : lines) streams_.out << line << "\n";
     }

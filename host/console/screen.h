@@ -4,6 +4,7 @@
 // standard output and progress, alerts and questions as JSON lines on
 // standard error.
 #include <chrono>
+#include <functional>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -25,6 +26,8 @@ struct Streams {
     bool inputIsTerminal = false;
     bool outputIsTerminal = false;
     int columns = 0;  // of the terminal; 0 when unknown
+    // Moves the terminal's cursor up by lines (the live view's redraw).
+    std::function<void(int)> cursorUp;
 };
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -90,7 +93,7 @@ private:
     std::size_t progressWidth_ = 0;
     std::string lastProgressText_;
     std::chrono::steady_clock::time_point lastDraw_{};
-    std::size_t redrawnLines_ = 0;
+    std::vector<std::size_t> redrawnWidths_;  // of the block last drawn
 };
 
 // Display width of UTF-8 text: one column per character.

@@ -2,6 +2,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -22,6 +23,13 @@ int TerminalColumns() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
     return size.ws_col;
+}
+
+void MoveTerminalCursorUp(int lines) {
+    if (lines <= 0) return;
+    std::string sequence = "\x1b[" + std::to_string(lines) + "A\r";
+    ssize_t ignored = write(STDOUT_FILENO, sequence.data(), sequence.size());
+    (void)ignored;
 }
 
 // SIGINT is blocked in every thread (threads started later inherit the

@@ -50,6 +50,14 @@ int TerminalColumns() {
     return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
+void MoveTerminalCursorUp(int lines) {
+    HANDLE output = HandleOf(StandardStream::Output);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (lines <= 0 || !GetConsoleScreenBufferInfo(output, &info)) return;
+    COORD position{0, static_cast<SHORT>(info.dwCursorPosition.Y > lines ? info.dwCursorPosition.Y - lines : 0)};
+    SetConsoleCursorPosition(output, position);
+}
+
 void HandleInterrupts(std::function<void()> handler) {
     InterruptHandler() = std::move(handler);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
