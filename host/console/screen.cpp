@@ -129,6 +129,8 @@ void Screen::Progress(const std::string& operation, const ProgressUpdate& update
         streams_.out << "  " << PercentText(percent) << "  " << update.text << "\n" << std::flush;
         return;
     }
+    // A bar drawn now would overwrite the question waiting for its answer.
+    if (asking_) return;
     auto now = std::chrono::steady_clock::now();
     // A report without a text stays in the stage the bar shows.
     std::string stage = update.text.empty() ? lastProgressText_ : update.text;
@@ -167,9 +169,12 @@ bool Screen::AskYesNo(const std::string& title, const std::string& question) {
         std::unique_lock<std::mutex> guard(lock_);
         BeginOutputLocked();
         streams_.out << "  ? " << title << ": " << question << " [y/n] " << std::flush;
+        asking_ = true;
         guard.unlock();
         std::string answer;
         if (!std::getline(streams_.in, answer)) answer = "y";
+        guard.lock();
+        asking_ = false;
         auto first = answer.find_first_not_of(" \t\r");
         yes = first == std::string::npos || answer[first] == 'y' || answer[first] == 'Y';
     } else if (json_) {

@@ -90,6 +90,7 @@ private:
     std::mutex lock_;
     Json document_ = Json::object();
     bool progressOpen_ = false;
+    bool asking_ = false;  // a question waits for its answer
     std::size_t progressWidth_ = 0;
     std::string lastProgressText_;
     std::chrono::steady_clock::time_point lastDraw_{};
