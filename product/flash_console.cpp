@@ -115,11 +115,11 @@ bool FlashConsole::CallbackGate::Enter() {
     return true;
 }
 
+// Notifies under the lock: the waiter may destroy the gate as soon as it
+// sees no callback running, so nothing may touch it after the lock is let go.
 void FlashConsole::CallbackGate::Leave() {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        --running_;
-    }
+    std::lock_guard<std::mutex> guard(lock_);
+    --running_;
     idle_.notify_all();
 }
 
