@@ -6,8 +6,8 @@ namespace rvx {
 namespace {
 
 std::mutex& ResultFileMutex() {
-    // Never destroyed (an operation may still run while static objects go),
-    // and held in the module's own storage: an unload leaves nothing on the heap.
+    // Never destroyed: an operation may still run while static objects go.
+    // Kept in the binary's own storage, so an unload leaves nothing on the heap.
     static platform::NoDestructor<std::mutex> lock;
     return *lock;
 }

@@ -1,10 +1,9 @@
 #include "product_ext/manual_test.h"
 
-#include <cstring>
-
 #include "formats/xml/dom.h"
 #include "locks/result_file_lock.h"
 #include "platform/platform.h"
+#include "product_ext/binary_text.h"
 
 namespace rvx {
 namespace {
@@ -80,12 +79,7 @@ const DeviceTest& DeviceTestFor(const std::wstring& name) {
 }
 
 std::wstring DefinitionsText(IBinary* definitions) {
-    const char* data = definitions ? definitions->GetData() : nullptr;
-    if (!data) return {};
-    std::size_t size = definitions->GetSize();
-    const void* zero = std::memchr(data, 0, size);
-    if (zero) size = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
-    std::wstring text = platform::AnsiToWide(std::string_view(data, size));
+    std::wstring text = platform::AnsiToWide(BytesUpToZero(definitions));
     std::wstring::size_type last = text.rfind(L'>');
     if (last != std::wstring::npos) text.erase(last + 1);
     return text;

@@ -1,10 +1,10 @@
 // Settings files between the host and local files: the queued transfer
 // (progress only), and writing and reading one file as UTF-8.
-#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
 #include "product/out_args.h"
+#include "product_ext/binary_text.h"
 #include "product_ext/sample_product_ext.h"
 #include "progress/keys.h"
 #include "rvx/result_codes.h"
@@ -25,15 +25,6 @@ constexpr wchar_t kSecondConnectionText[] = L"WriteQueuedSettingsFilesToPhone on
 constexpr wchar_t kPhoneNotFoundText[] = L"ePhoneNotFound";
 constexpr int kTransferReports = 100;
 constexpr std::uint32_t kTransferStepPauseMs = 100;
-
-// The bytes of a binary up to its size or its first zero byte.
-std::string_view BytesUpToZero(IBinary& binary) {
-    const char* data = binary.GetData();
-    if (!data) return {};
-    std::size_t size = binary.GetSize();
-    const void* zero = std::memchr(data, 0, size);
-    return std::string_view(data, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : size);
-}
 
 }  // namespace
 
@@ -71,7 +62,7 @@ int CSampleProductExt::ReadSettingsFile(ISettingsFile* file, IString* text) {
     if (!text) return kResultMissingArgument;
     CBinary content;
     bool read = file && ReadFileToBinary(&content, TextOrEmpty(file->GetPath()));
-    text->SetText(platform::Utf8ToWide(BytesUpToZero(content)).c_str());
+    text->SetText(platform::Utf8ToWide(BytesUpToZero(&content)).c_str());
     return read ? kResultSuccess : kResultMissingArgument;
 }
 

@@ -121,7 +121,9 @@ TEST_F(ManualTest, TheShippedDefinitionsListThreeDeviceTests) {
 // The shipped file as the host hands it back: its first test runs.
 TEST_F(ManualTest, VibraTestPassedWithTheUsersYes) {
     std::wstring connection = Connect(1);
-    phone_lab::Phone(1).Set("hardware_test_ms", 3000);  // the first report is delivered before the second
+    // The device runs long enough (half a second of real time) for the first
+    // report to be delivered before the second is made.
+    phone_lab::Phone(1).Set("hardware_test_ms", 50000);
     HostBinary definitions;
     ASSERT_EQ(Ext().GetManualTestDefinitions(nullptr, nullptr, connection.c_str(), nullptr, &definitions, nullptr),
               0);

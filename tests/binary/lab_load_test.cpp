@@ -49,6 +49,8 @@ protected:
     static Fn Export(const SharedLibrary& module, int index) {
         return reinterpret_cast<Fn>(module.Symbol(kModuleExportNames[index]));
     }
+    static constexpr int kCreateExt = 1;
+    static constexpr int kDeleteExt = 3;
     static constexpr int kSetConnectionAlertInterface = 4;
 
     std::wstring folder_;
@@ -98,6 +100,37 @@ TEST_F(DeployedModule, TwentyLoadUnloadCyclesWithTheListenerRunning) {
     }
     // Each load that saw the phone left its link open at unload.
     EXPECT_EQ(PhoneLab_LiveAdapterCount(), 10);
+}
+
+// The built module reads the manual test definitions from its own folder
+// and runs the first test with a lab phone; its result file goes beside
+// this program and is gone afterwards.
+TEST_F(DeployedModule, ManualTestDefinitionsComeFromTheModulesFolder) {
+    const std::string definitions = "<xml><test name=\"Speaker test\"/><!-- deployed --></xml>";
+    ASSERT_TRUE(platform::WriteWholeFile(folder_ + L"ManualTestDefinitions.xml", definitions.data(), definitions.size()));
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+    {
+        SharedLibrary module = Load();
+        ASSERT_TRUE(module.IsLoaded());
+        rvx::testhost::AlertRecorder alerts;
+        Export<SetConnectionAlertInterfaceFn>(module, kSetConnectionAlertInterface)(&alerts);
+        ASSERT_TRUE(alerts.WaitForAlerts(1, 120000));
+        rvx::testhost::TestHostCallback host;
+        host.SetDefaultAnswer(rvx::testhost::UserAnswer{0, 5, {}});
+        IPelmManufacturerExt* ext = Export<CreateManufacturerInterfaceExtFn>(module, kCreateExt)(&host);
+        ASSERT_NE(ext, nullptr);
+        rvx::testhost::HostBinary given, result;
+        EXPECT_EQ(ext->GetManualTestDefinitions(nullptr, nullptr, L"USB 65", nullptr, &given, nullptr), 0);
+        EXPECT_EQ(given.BytesAsString(), definitions);
+        EXPECT_EQ(ext->RunManualHardwareTest(nullptr, L"c", L"USB 65", &given, &result, nullptr), 0);
+        EXPECT_NE(result.BytesAsString().find("<result>passed</result>"), std::string::npos) << result.BytesAsString();
+        ASSERT_EQ(host.Requests().Count(), 1u);
+        EXPECT_EQ(host.Requests().Items()[0].message, L"Are you hearing clear voice from the speaker?");
+        EXPECT_FALSE(platform::FileExists(platform::HostExecutableFolder() + L"ManualTestResult.xml"));
+        Export<DeleteManufacturerInterfaceExtFn>(module, kDeleteExt)(ext);
+        EXPECT_TRUE(module.Unload());
+    }
+    platform::RemoveFile(folder_ + L"ManualTestDefinitions.xml");
 }
 
 }  // namespace

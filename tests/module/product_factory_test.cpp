@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "module/core/product_factory.h"
 #include "platform/platform.h"
 #include "product/product.h"
+#include "product_ext/product_ext.h"
 
 namespace rvx {
 namespace {
@@ -33,6 +35,7 @@ public:
         entered.Set();
         if (holdUp) release.Wait();
         platform::SleepMs(holdEachMs);
+        if (onRead) onRead();
         --inside_;
         if (throws) throw std::runtime_error("link fault");
         std::strncpy(buffer, model_, static_cast<std::size_t>(size) - 1);
@@ -54,6 +57,7 @@ public:
     bool holdUp = false;
     bool throws = false;
     std::uint32_t holdEachMs = 0;
+    std::function<void()> onRead;  // inside the model read, after the wait
     std::atomic<int> maxInside{0};
     platform::Signal entered, release;
 
@@ -131,6 +135,24 @@ TEST_F(ProductFactoryTest, AThrowingModelReadIsAFailedRead) {
     EXPECT_EQ(factory.ReadModelName(L"USB 65"), L"");
     EXPECT_TRUE(debug.Contains(L"[ServiceModule00006]Get Model Name Fail"));
     EXPECT_EQ(factory.MakeProduct(L"USB 65", nullptr, nullptr, L""), nullptr);
+}
+
+// The phone leaves while its model is read: the factory's check passed,
+// but there is no entry left to serve it through.
+TEST_F(ProductFactoryTest, APhoneThatLeavesDuringTheModelCheckGetsNoProduct) {
+    Connect("USB 65", slow);
+    Connect("USB 66", quick);  // the registry still has adapters afterwards
+    CSessionParameters* noSession = nullptr;
+    ASSERT_NE(factory.MakeProductExt(L"USB 65", noSession, L""), nullptr);
+    slow.onRead = [&] {
+        std::vector<DeviceInfo> onlyTheOther = {{L"Orvel USB (COM6)", L"device"}};
+        registry.ReconcileMappingList(onlyTheOther);
+        std::optional<DepartedPhone> departed = registry.TakeDepartedPhone();
+        ASSERT_TRUE(departed.has_value());
+        registry.FinishDeparture(departed->phone.connectionId);
+    };
+    EXPECT_EQ(factory.MakeProductExt(L"USB 65", noSession, L""), nullptr);
+    EXPECT_EQ(factory.MakeProduct(L"USB 65", nullptr, noSession, L""), nullptr);
 }
 
 }  // namespace
