@@ -265,4 +265,26 @@ private:
 bool Pbkdf2Sha256(std::string_view password, const std::vector<std::uint8_t>& salt, std::uint32_t iterations,
                   std::vector<std::uint8_t>& key, std::size_t keyLength = 32);
 
+// ---- The console a program runs in ------------------------------------------
+
+enum class StandardStream { Input, Output, Error };
+// Whether the stream is a terminal (a console on Windows), not a file or pipe.
+bool IsTerminal(StandardStream stream);
+// Readies a terminal for UTF-8 text and VT cursor sequences (Windows consoles;
+// nothing to do elsewhere). False when standard output is a terminal that
+// cannot take the sequences.
+bool PrepareTerminal();
+// Columns of the terminal on standard output; 0 when unknown.
+int TerminalColumns();
+// Moves the cursor of the terminal on standard output `lines` lines up, to
+// the start of that line (a VT sequence, or the console's own call where
+// the console takes no sequences). Flush the output before.
+void MoveTerminalCursorUp(int lines);
+// From now on each Ctrl-C (SIGINT; the console's Ctrl-C and Ctrl-Break) calls
+// `handler` on a thread of its own instead of ending the process. Call it
+// once, before the program starts any other thread.
+void HandleInterrupts(std::function<void()> handler);
+// Ends the process now, without exit handlers or unloading anything.
+[[noreturn]] void ExitAtOnce(int status);
+
 }  // namespace rvx::platform

@@ -2,18 +2,22 @@
 
 #include <mutex>
 
+#include "platform/common/no_destructor.h"
 #include "platform/platform.h"
 
 namespace rvx {
 namespace {
 
+// The lock is never destroyed and lives in the binary's own storage; the
+// folder texts go with the binary's static objects at unload, so nothing of
+// them stays on the heap.
 std::mutex& FolderLock() {
-    static std::mutex* lock = new std::mutex;  // never destroyed: usable from any static destructor
+    static platform::NoDestructor<std::mutex> lock;
     return *lock;
 }
 std::wstring& Configured() {
-    static std::wstring* folder = new std::wstring;
-    return *folder;
+    static std::wstring folder;
+    return folder;
 }
 
 }  // namespace
@@ -30,8 +34,8 @@ std::wstring ComputePackageFolder() {
 }
 
 const std::wstring& PackageFolder() {
-    static const std::wstring* folder = new std::wstring(ComputePackageFolder());  // thread-safe once
-    return *folder;
+    static const std::wstring folder = ComputePackageFolder();  // thread-safe once
+    return folder;
 }
 
 void SetConfiguredPackageFolder(const std::wstring& folder) {

@@ -1,0 +1,34 @@
+#pragma once
+// What several commands share: the phone's identity for the operations that
+// check it, result files kept with --save, function flags as text.
+#include <string>
+#include <vector>
+
+#include "host/console/commands.h"
+#include "host/test_host/test_host.h"
+
+namespace rvx::console {
+
+// The phone as GetPhoneInfo describes it.
+struct PhoneRead {
+    int result = 0;
+    testhost::HostPhoneInformation info;
+    testhost::HostUpdateInformation update;
+    int updateFilled = 0;
+};
+
+// GetPhoneInfo on the context's connection, without showing anything.
+void ReadPhone(Context& context, bool withOffers, PhoneRead& read);
+// The identifier the identity check expects (the phone's IMEI), read first.
+bool IdentifyForOperation(Context& context, testhost::HostPhoneIdentifier& identifier);
+
+// Keeps `bytes` as `name` in the --save folder, when one was given.
+void SaveResultFile(Context& context, const std::string& name, const std::vector<char>& bytes);
+
+std::string FlagsText(testhost::HostFunctionSupport& functions);
+Json FlagsJson(testhost::HostFunctionSupport& functions);
+std::string Bytes(std::size_t size);
+std::string ConnectionText(const Context& context);
+std::vector<std::string> Texts(const std::vector<std::wstring>& items);
+
+}  // namespace rvx::console

@@ -1,0 +1,250 @@
+#include "host/console/phone_commands.h"
+
+#include <regex>
+
+#include "host/console/command_support.h"
+#include "host/console/texts.h"
+#include "platform/platform.h"
+
+namespace rvx::console {
+namespace {
+
+constexpr wchar_t kNoText[] = L"";
+constexpr int kUpdateFirmware = 1;
+constexpr char kSelfTestResultFile[] = "SelfTestResult.xml";
+constexpr char kDefinitionsFile[] = "SettingsDefinitions.xml";
+constexpr char kDefaultValuesFile[] = "SettingsDefaultValues.xml";
+
+std::wstring ConnectionOf(const Context& context) { return Wide(ConnectionText(context)); }
+
+Json OffersJson(testhost::HostFirmwareVersionList& versions) {
+    Json offers = Json::array();
+    for (std::size_t i = 0; i < versions.Size(); ++i) {
+        testhost::HostFirmwareVersion& version = *versions.At(i);
+        offers.push_back({{"id", Narrow(version.Id())},
+                          {"name", Narrow(version.Name())},
+                          {"variant", Narrow(version.Variant())},
+                          {"description", Narrow(version.Description())}});
+    }
+    return offers;
+}
+
+void ShowOffers(Context& context, testhost::HostUpdateInformation& update, const std::string& key) {
+    Json offers = OffersJson(update.Versions());
+    context.screen.Document()[key] = {{"offers", offers},
+                                      {"update_text", Narrow(update.UpdateText())},
+                                      {"recommended", update.FirmwareUpdateRecommended()},
+                                      {"high_level_supported", update.HighLevelUpdateSupported()}};
+    std::vector<Row> rows;
+    for (const Json& offer : offers)
+        rows.push_back({offer["id"], offer["name"], offer["variant"], offer["description"]});
+    context.screen.Line("  Firmware offered:");
+    context.screen.ShowTable({"id", "name", "variant", "description"}, rows);
+    Fields fields;
+    if (!update.UpdateText().empty()) fields.push_back({"update text", OneLine(Narrow(update.UpdateText()))});
+    fields.push_back({"update recommended", update.FirmwareUpdateRecommended() ? "yes" : "no"});
+    context.screen.ShowFields(fields);
+}
+
+void ShowPhone(Context& context, testhost::HostPhoneInformation& info, const std::string& key) {
+    Json phone = {{"model", Narrow(info.PhoneModel())},
+                  {"imei", Narrow(info.Imei())},
+                  {"hardware_id", Narrow(info.HardwareId())},
+                  {"software_version", Narrow(info.Firmware().Name())},
+                  {"product_code", Narrow(info.Firmware().Variant())},
+                  {"picture_bytes", info.Image().Bytes().size()},
+                  {"functions", FlagsJson(info.Functions())}};
+    context.screen.Document()[key] = phone;
+    context.screen.ShowFields({{"model", phone["model"]},
+                               {"IMEI", phone["imei"]},
+                               {"hardware id", phone["hardware_id"]},
+                               {"software version", phone["software_version"]},
+                               {"product code", phone["product_code"]},
+                               {"picture", Bytes(info.Image().Bytes().size())},
+                               {"functions 1-6", FlagsText(info.Functions())}});
+}
+
+std::string FirstOfferId(testhost::HostUpdateInformation& update) {
+    return update.Versions().Size() ? Narrow(update.Versions().At(0)->Id()) : std::string();
+}
+
+// The tests of a self-test result document, as (name, outcome).
+std::vector<Row> SelfTestRows(const std::string& document) {
+    static const std::regex test(R"(<test\s+name\s*=\s*["']([^"']*)["']\s*>([^<]*)</test>)");
+    std::vector<Row> rows;
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), test); it != std::sregex_iterator(); ++it)
+        rows.push_back({(*it)[1], (*it)[2]});
+    return rows;
+}
+
+void ShowBinary(Context& context, const std::string& label, const std::string& key, testhost::HostBinary& binary,
+                const std::string& fileName) {
+    context.screen.Document()[key] = {{"bytes", binary.Bytes().size()}, {"content", binary.BytesAsString()}};
+    context.screen.ShowFields({{label, Bytes(binary.Bytes().size())}});
+    if (!binary.Bytes().empty()) SaveResultFile(context, fileName, binary.Bytes());
+}
+
+}  // namespace
+
+int InfoCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    testhost::HostPhoneInformation info;
+    testhost::HostUpdateInformation update;
+    int filled = 0;
+    int code = RunOperation(context, "GetPhoneInfo", "result", [&](IString* error) {
+        return context.session.Main().GetPhoneInfo(kCallerId, connection.c_str(), 1, &info, &filled, &update, error);
+    });
+    ShowPhone(context, info, "phone");
+    context.screen.Document()["update_info_filled"] = filled;
+    ShowOffers(context, update, "update");
+
+    testhost::HostPhoneIdentifier identifier(info.Imei());
+    int first = 0, second = 0;
+    RunOperation(context, "GetPhoneStatus", "status_result", [&](IString* error) {
+        return context.session.Main().GetPhoneStatus(kCallerId, connection.c_str(), &identifier, &first, &second,
+                                                     error);
+    });
+    context.screen.Document()["status"] = {{"first", first}, {"second", second}};
+    context.screen.ShowFields({{"status values", std::to_string(first) + ", " + std::to_string(second)}});
+    return code;
+}
+
+int OffersCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    PhoneRead read;
+    ReadPhone(context, false, read);
+    std::wstring model = read.info.PhoneModel();
+    context.screen.Note("read the model name \"" + Narrow(model) + "\" (GetPhoneInfo)");
+    testhost::HostUpdateInformation update;
+    int code = RunOperation(context, "GetFirmwareUpdateInfo", "result", [&](IString*) {
+        return context.session.Main().GetFirmwareUpdateInfo(kCallerId, connection.c_str(), model.c_str(), &update,
+                                                            nullptr);
+    });
+    ShowOffers(context, update, "update");
+    return code;
+}
+
+int UpdateCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    PhoneRead before;
+    ReadPhone(context, true, before);
+    std::string firmware = context.options.firmwareId.empty() ? FirstOfferId(before.update) : context.options.firmwareId;
+    context.screen.Document()["software_version_before"] = Narrow(before.info.Firmware().Name());
+    context.screen.Document()["firmware_id"] = firmware;
+    context.screen.ShowFields({{"software version", Narrow(before.info.Firmware().Name())},
+                               {"firmware chosen", firmware.empty() ? "(none offered)" : firmware}});
+    testhost::HostPhoneIdentifier identifier(before.info.Imei());
+    std::wstring firmwareId = Wide(firmware);
+    int code = RunOperation(context, "UpdatePhone", "result", [&](IString* error) {
+        return context.session.Main().UpdatePhone(kCallerId, connection.c_str(), &identifier, 0, kNoText,
+                                                  kUpdateFirmware, context.options.refurbish ? 1 : 0,
+                                                  firmwareId.c_str(), kNoText, error);
+    });
+    PhoneRead after;
+    ReadPhone(context, false, after);
+    context.screen.Document()["software_version_after"] = Narrow(after.info.Firmware().Name());
+    context.screen.ShowFields({{"software version now", Narrow(after.info.Firmware().Name())}});
+    return code;
+}
+
+int SelfTestCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    int status = 0;
+    testhost::HostBinary resultFile;
+    int code = RunOperation(context, "PhoneSelfTest", "result", [&](IString* error) {
+        return context.session.Main().PhoneSelfTest(kCallerId, connection.c_str(), &status, &resultFile, error);
+    });
+    std::string document = resultFile.BytesAsString();
+    std::vector<Row> rows = SelfTestRows(document);
+    Json tests = Json::array();
+    for (const Row& row : rows) tests.push_back({{"name", row[0]}, {"outcome", row[1]}});
+    context.screen.Document()["status"] = status;
+    context.screen.Document()["tests"] = tests;
+    context.screen.Document()["result_file"] = document;
+    context.screen.ShowFields({{"status", std::to_string(status)}, {"result file", Bytes(document.size())}});
+    context.screen.ShowTable({"test", "outcome"}, rows);
+    if (!document.empty()) SaveResultFile(context, kSelfTestResultFile, resultFile.Bytes());
+    return code;
+}
+
+int BackupCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    testhost::HostPhoneIdentifier identifier;
+    IdentifyForOperation(context, identifier);
+    testhost::HostStringList content;
+    testhost::HostString backupId;
+    int code = RunOperation(context, "BackupUserData", "result", [&](IString* error) {
+        return context.session.Main().BackupUserData(kCallerId, connection.c_str(), &identifier, 0, nullptr, &content,
+                                                     &backupId, error);
+    });
+    std::vector<std::string> items = Texts(content.Items());
+    context.screen.Document()["backup_id"] = Narrow(backupId.Text());
+    context.screen.Document()["content"] = items;
+    context.screen.ShowFields({{"backup id", Narrow(backupId.Text())}, {"content", Join(items, ", ")}});
+    return code;
+}
+
+int RestoreCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    testhost::HostPhoneIdentifier identifier;
+    IdentifyForOperation(context, identifier);
+    testhost::HostStringList content;
+    std::wstring backupId = Wide(context.options.backupId);
+    int code = RunOperation(context, "RestoreUserData", "result", [&](IString* error) {
+        return context.session.Main().RestoreUserData(kCallerId, connection.c_str(), &identifier, backupId.c_str(),
+                                                      nullptr, &content, error);
+    });
+    std::vector<std::string> items = Texts(content.Items());
+    context.screen.Document()["content"] = items;
+    context.screen.ShowFields({{"content", Join(items, ", ")}});
+    return code;
+}
+
+int SettingsDefinitionsCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    testhost::HostPhoneIdentifier identifier;
+    IdentifyForOperation(context, identifier);
+    testhost::HostBinary definitions, defaults;
+    int code = RunOperation(context, "GetSettingsDefinitions", "result", [&](IString* error) {
+        return context.session.Main().GetSettingsDefinitions(kCallerId, connection.c_str(), &identifier, 1,
+                                                             &definitions, &defaults, error);
+    });
+    ShowBinary(context, "definitions", "definitions", definitions, kDefinitionsFile);
+    ShowBinary(context, "default values", "default_values", defaults, kDefaultValuesFile);
+    return code;
+}
+
+int SettingsDefaultsCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    testhost::HostPhoneIdentifier identifier;
+    IdentifyForOperation(context, identifier);
+    testhost::HostBinary defaults;
+    int code = RunOperation(context, "GetSettingsDefaultValues", "result", [&](IString* error) {
+        return context.session.Main().GetSettingsDefaultValues(kCallerId, connection.c_str(), &identifier, 0,
+                                                               &defaults, error);
+    });
+    ShowBinary(context, "default values", "default_values", defaults, kDefaultValuesFile);
+    return code;
+}
+
+int SettingsWriteCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    std::wstring source = context.options.settingsFile.empty()
+                              ? context.session.Deployed().Folder() + Wide(kDefaultValuesFile)
+                              : Wide(context.options.settingsFile);
+    std::vector<char> bytes;
+    if (!platform::ReadWholeFile(source, bytes)) {
+        context.screen.Error("cannot read the settings to write: " + Narrow(source));
+        return kExitSetUp;
+    }
+    context.screen.Note("writes " + Bytes(bytes.size()) + " of settings from " + Narrow(source));
+    testhost::HostPhoneIdentifier identifier;
+    IdentifyForOperation(context, identifier);
+    testhost::HostBinary data(bytes);
+    context.screen.Document()["settings_bytes"] = bytes.size();
+    return RunOperation(context, "WriteSettings", "result", [&](IString* error) {
+        return context.session.Main().WriteSettings(kCallerId, connection.c_str(), &identifier, &data, error);
+    });
+}
+
+}  // namespace rvx::console

@@ -1,0 +1,94 @@
+// Operations that report progress or ask questions, run to their end on the
+// built-in lab at a high speed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/console/console_run.h"
+#include "tests/support/scratch_folder.h"
+
+namespace rvx::console::test {
+namespace {
+
+using platform::test::ScratchFolder;
+
+std::vector<Json> ProgressOf(const ConsoleRun& run, const std::string& operation) {
+    std::vector<Json> progress;
+    for (const Json& event : run.ErrorEvents())
+        if (event.contains("progress") && event["progress"]["operation"] == operation)
+            progress.push_back(event["progress"]);
+    return progress;
+}
+
+TEST(ConsoleOperations, AnUpdateFlashesTheFirstOfferWithProgressThroughItsStages) {
+    ConsoleRun run = RunConsoleWith(Fast({"--json", "update", "65"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    Json document = run.Document();
+    EXPECT_EQ(document.at("result").at("code"), 0);
+    std::string firmware = document.at("firmware_id");
+    ASSERT_FALSE(firmware.empty());
+    EXPECT_EQ(document.at("software_version_before"), "10.1.1");
+    EXPECT_EQ(document.at("software_version_after"), firmware);
+
+    std::vector<Json> progress = ProgressOf(run, "UpdatePhone");
+    ASSERT_GE(progress.size(), 3u) << run.err;
+    EXPECT_EQ(progress.back().at("value1"), 100);
+    std::vector<std::string> stages;
+    for (const Json& report : progress)
+        if (!report.at("text").get<std::string>().empty()) stages.push_back(report.at("text"));
+    std::sort(stages.begin(), stages.end());
+    stages.erase(std::unique(stages.begin(), stages.end()), stages.end());
+    EXPECT_GE(stages.size(), 3u) << run.err;
+}
+
+TEST(ConsoleOperations, AnUpdateOfAnIdNotOfferedFailsWithItsMeaning) {
+    ConsoleRun run = RunConsoleWith(Fast({"update", "--firmware", "99.9.9", "65"}));
+    EXPECT_EQ(run.status, kExitOperationFailed) << run.out;
+    EXPECT_NE(run.out.find("UpdatePhone:  400 (the firmware package's file list cannot be read)"), std::string::npos)
+        << run.out;
+}
+
+TEST(ConsoleOperations, PlainProgressLinesWhenStandardOutputIsNoTerminal) {
+    ConsoleRun run = RunConsoleWith(Fast({"backup"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_NE(run.out.find(" 100%  "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    EXPECT_NE(run.out.find("BackupUserData:  0 (success)"), std::string::npos);
+    EXPECT_NE(run.out.find("backup id:  BID"), std::string::npos) << run.out;
+}
+
+TEST(ConsoleOperations, AManualTestReadFromAPipeIsAnsweredYesAndPasses) {
+    ScratchFolder saved;
+    std::string folder = platform::WideToUtf8(saved.Path());
+    ConsoleRun run = RunConsoleWith(Fast({"--save", folder, "manualtest", "--test", "Speaker test"}), "n\nn\n");
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    EXPECT_NE(run.out.find("? Speaker test: Are you hearing clear voice from the speaker? yes"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("outcome:  passed"), std::string::npos) << run.out;
+    std::string result = platform::test::ReadBytes(saved / L"ManualTestResult.xml");
+    EXPECT_NE(result.find("<result>passed</result>"), std::string::npos) << result;
+}
+
+TEST(ConsoleOperations, SettingsFilesWrittenAndReadBack) {
+    ScratchFolder folder;
+    std::string path = platform::WideToUtf8(folder / L"phone.settings");
+    ConsoleRun written = RunConsoleWith(Fast({"settings-file", "write", "--path", path, "--text", "volume=5"}));
+    ASSERT_EQ(written.status, kExitSuccess) << written.out << written.err;
+    ConsoleRun read = RunConsoleWith(Fast({"--json", "settings-file", "read", "--path", path}));
+    ASSERT_EQ(read.status, kExitSuccess) << read.err;
+    EXPECT_EQ(read.Document().at("text"), "volume=5");
+}
+
+TEST(ConsoleOperations, SettingsDefinitionsHandTheSampleFilesOverAndKeepThem) {
+    ScratchFolder saved;
+    ConsoleRun run = RunConsoleWith(Fast({"--json", "--save", platform::WideToUtf8(saved.Path()), "settings",
+                                          "definitions"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    Json document = run.Document();
+    EXPECT_NE(document.at("definitions").at("content").get<std::string>().find("<settings"), std::string::npos);
+    EXPECT_NE(document.at("default_values").at("content").get<std::string>().find("<values"), std::string::npos);
+    EXPECT_NE(platform::test::ReadBytes(saved / L"SettingsDefinitions.xml").find("<settings"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rvx::console::test

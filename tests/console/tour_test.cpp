@@ -1,0 +1,100 @@
+// The demo run unattended to its end, and the live slot view following a lab
+// file as it changes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "host/console/lab_control.h"
+#include "tests/console/console_run.h"
+#include "tests/support/scratch_folder.h"
+
+namespace rvx::console::test {
+namespace {
+
+using platform::test::ScratchFolder;
+
+TEST(ConsoleDemo, RunsUnattendedToTheEndWithEveryStep) {
+    ConsoleRun run = RunConsoleWith(Fast({}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    for (const char* step : {"Step 1 of 10: Phones arriving", "Step 5 of 10: Firmware update on USB 65",
+                             "Step 8 of 10: Manual hardware test on USB 65", "Step 10 of 10: A phone leaving"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step;
+    EXPECT_NE(run.out.find("alert: USB 67 disconnected"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("software version now:  20."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("The tour is over: every step succeeded."), std::string::npos);
+}
+
+// Standard output that the test reads while the console still writes it.
+class SharedOutput : public std::stringbuf {
+public:
+    std::string Snapshot() {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return str();
+    }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return std::stringbuf::xsputn(text, count);
+    }
+    int_type overflow(int_type c) override {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    std::recursive_mutex lock_;  // xsputn calls overflow
+};
+
+bool WaitFor(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST(ConsoleWatch, SeesALabPhoneArriveAndLeaveAsTheLabFileChanges) {
+    ScratchFolder folder;
+    const std::string away = "[phone 1]\nmodel = Orvel M10(QH-101)\npresent = 0\n";
+    const std::string plugged = "[phone 1]\nmodel = Orvel M10(QH-101)\n";
+    folder.Write(L"lab.cfg", away);
+    SharedOutput output;
+    std::ostream out(&output);
+    std::istringstream in;
+    std::ostringstream err;
+    Interrupts::Instance().Reset();
+    int status = -1;
+    std::thread watch([&] {
+        std::vector<std::string> args = {"--speed", "100", "--lab", platform::WideToUtf8(folder / L"lab.cfg"), "watch"};
+        status = RunConsole(args, Streams{in, out, err, false, false, 0});
+    });
+
+    bool listening = WaitFor([] { return DetectionRounds() >= 2; });
+    if (!listening) {
+        Interrupts::Instance().OnInterrupt();
+        watch.join();
+        FAIL() << "the listener never looked: " << output.Snapshot() << err.str();
+    }
+    folder.Write(L"lab.cfg", plugged);
+    const std::string arrived = "USB 65  Orvel USB Serial Port (COM11)  Orvel M10(QH-101)  ";
+    bool seenArriving = WaitFor([&] { return output.Snapshot().find(arrived) != std::string::npos; });
+    folder.Write(L"lab.cfg", away + "# unplugged again\n");
+    bool seenLeaving = WaitFor([&] { return output.Snapshot().find("USB 65  ") != output.Snapshot().rfind("USB 65  "); });
+    Interrupts::Instance().OnInterrupt();
+    watch.join();
+
+    std::string shown = output.Snapshot();
+    EXPECT_TRUE(seenArriving) << shown << err.str();
+    EXPECT_TRUE(seenLeaving) << shown;
+    EXPECT_NE(shown.find("10.1.1  connected"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  left"), std::string::npos) << shown;
+    EXPECT_EQ(status, kExitSuccess) << err.str();
+}
+
+}  // namespace
+}  // namespace rvx::console::test
