@@ -31,7 +31,12 @@ constexpr int kFlashFiles = 12;
 constexpr int kSlotOfFile[kFlashFiles] = {0, 3, 1, 4, 8, 9, 5, 6, 7, 2, 11, 12};
 // Lab ms between status codes when every report must reach the host: well
 // above the one-second delivery delay.
-constexpr int kSpacedStatusMs = 5000;
+constexpr int kSpacedStatusMs = 2000;
+// The update announces the restart 1150 ms after "Geting PhoneInfo ... ", so
+// the host receives both only when its delivery (1000 ms) is no later than
+// 150 ms: at this speed that is 37 ms of real time, which a loaded machine
+// keeps, where the suite's usual speed leaves 1.5 ms.
+constexpr double kExactSequenceClock = 4;
 
 struct Step {
     std::wstring text;
@@ -163,6 +168,7 @@ TEST_F(UpdateTest, UpdateReportsEveryStageAndLeavesThePhoneOnItsSlotWithTheNewVe
     Add(1).Set("flash_script", "0, 27, 30, 37, 3, 23, 24, 38, -1, 28, 37, 36, 37, 4, 1")
         .Set("flash_status_ms", kSpacedStatusMs);
     std::wstring connection = PlugWithPackages(1);
+    phone_lab::SetSharedClockFactor(kExactSequenceClock);
     const std::wstring firmwareId = L"20.1.1_PROD";
     platform::DebugCapture debug;
     HostString error(L"before");
