@@ -68,12 +68,18 @@ bool WaitForDeparture(Context& context, const std::string& id) {
 
 int PhoneLeaves(Context& context, const std::string& id) {
     int phone = LabPhoneOnConnection(id);
-    if (phone == 0 || !SetLabPhoneField(phone, "present", "0")) {
+    if (phone == 0) {
         context.screen.Error("no lab phone is on " + id);
         return kExitOperationFailed;
     }
-    context.screen.Line("  Lab phone " + std::to_string(phone) + " on " + id + " is unplugged.");
+    // Alerts are shown before the phone goes: at a high speed the listener
+    // sees it leave at once.
     ShowAlerts(context);
+    context.screen.Line("  Lab phone " + std::to_string(phone) + " on " + id + " is unplugged.");
+    if (!SetLabPhoneField(phone, "present", "0")) {
+        context.screen.Error("no lab phone is on " + id);
+        return kExitOperationFailed;
+    }
     bool left = WaitForDeparture(context, id);
     context.screen.Document()["left"] = {{"id", id}, {"seen", left}};
     return left ? 0 : kExitOperationFailed;
