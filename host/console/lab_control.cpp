@@ -51,6 +51,13 @@ std::vector<phone_lab::PackagePhone> LabPhones() {
 
 int DetectionRounds() { return PhoneLab_CallCount("GetDeviceList", PHONE_LAB_ANY_PHONE); }
 
+std::size_t PluggedLabPhones() {
+    std::size_t plugged = 0;
+    for (int phone = 1; phone <= kHighestPhoneLooked; ++phone)
+        if (Field(phone, "present") == L"1" && Field(phone, "mapped") == L"1") ++plugged;
+    return plugged;
+}
+
 int LabPhoneOnConnection(const std::string& connectionId) {
     for (int phone = 1; phone <= kHighestPhoneLooked; ++phone)
         if (platform::WideToUtf8(Field(phone, "connection")) == connectionId) return phone;

@@ -2,6 +2,7 @@
 // The console's hold on the phone lab, through the lab's control library:
 // which lab file defines the phones, the lab's clock, and how far the
 // module's listener has looked.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ void SetLabClock(double factor);
 std::vector<phone_lab::PackagePhone> LabPhones();
 // Detection rounds the listener has run (its device count calls).
 int DetectionRounds();
+// How many lab phones are plugged in and mapped, so the listener should
+// alert each of them.
+std::size_t PluggedLabPhones();
 // The lab phone whose open data link is on `connectionId`; 0 when none.
 int LabPhoneOnConnection(const std::string& connectionId);
 // Sets one key of a phone in the lab (as the lab file would).

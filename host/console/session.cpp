@@ -15,6 +15,7 @@ constexpr int kListenerBoundModuleMs = 60000;
 constexpr int kPollRealMs = 20;
 // Real time for the work itself, on top of the module time.
 constexpr int kSlackRealMs = 10000;
+constexpr int kQuietRoundsForAMissingPhone = 5;
 constexpr char kConnectionPrefix[] = "USB ";
 
 bool AllDigits(const std::string& text) {
@@ -61,18 +62,23 @@ bool Session::ListenForPhones(bool settle) {
     return !settle || WaitForSettledListener();
 }
 
-// Settled: one whole detection round passed without a new alert, after the
-// listener's first round.
+// Settled: a whole detection round passed without a new alert, after the
+// listener's first round, and every plugged lab phone is connected. A phone
+// that never arrives (a lab file's faults) holds the wait only until several
+// rounds in a row brought nothing new.
 bool Session::WaitForSettledListener() {
     const int boundRealMs = kListenerBoundModuleMs / speed_ + kSlackRealMs;
     int waited = 0;
     int markedRound = -1;
     std::size_t markedAlerts = 0;
+    int quietRounds = 0;
     while (waited < boundRealMs) {
         int round = DetectionRounds();
         if (round >= 2 && round != markedRound) {
             std::size_t alerts = alerts_.Count();
-            if (markedRound >= 2 && alerts == markedAlerts) return true;
+            quietRounds = markedRound >= 2 && alerts == markedAlerts ? quietRounds + 1 : 0;
+            bool everyPhoneHere = alerts_.ConnectedIds().size() >= PluggedLabPhones();
+            if (quietRounds > 0 && (everyPhoneHere || quietRounds >= kQuietRoundsForAMissingPhone)) return true;
             markedRound = round;
             markedAlerts = alerts;
         }
