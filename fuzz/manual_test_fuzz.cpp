@@ -16,6 +16,7 @@
 #include "product_ext/manual_test.h"
 #include "product_ext/sample_product_ext.h"
 #include "progress/host_channel.h"
+#include "tests/support/test_owned_adapter.h"
 
 namespace {
 
@@ -26,37 +27,12 @@ void Check(bool condition) {
 }
 
 // A phone whose device test finds a headset on every other call.
-class HeadsetPhone final : public DataAdapter {
+class HeadsetPhone final : public rvx::test::QuietDataAdapter {
 public:
-    int OpenPort(int, const char*) override { return 0; }
-    int ClosePort() override { return 0; }
-    int GetModelName(char*, int) override { return 0; }
-    int GetTypeDesignator(char*, int) override { return 0; }
-    int GetCPC(char*, int) override { return 0; }
-    int GetIMEINumber(char*, int) override { return 0; }
-    int GetHWID(char*, int) override { return 0; }
-    int GetSWVersion(char*, int) override { return 0; }
-    int GetPsnNumber(char*, int) override { return 0; }
-    int GetSelfTestResult(int, int*) override { return 0; }
     int GetHardwareTest(int, int*) override { return (++calls_ % 2) ? 11 : 0; }
-    int RestartPhone() override { return 0; }
-    int GetLastErrorText(char*, int) override { return 0; }
 
 private:
     int calls_ = 0;
-};
-
-// Nothing to release: the phone lives as long as the target.
-class NoCompanions final : public rvx::CompanionCalls {
-public:
-    int CreateDataAdapter(DataAdapter**, int) override { return 1; }
-    int ReleaseDataAdapter(DataAdapter** adapter) override {
-        *adapter = nullptr;
-        return 0;
-    }
-    PhoneDetect* CreatePhoneDetect() override { return nullptr; }
-    void ReleasePhoneDetect(PhoneDetect*) override {}
-    int GetMapingList(DeviceInfoSink*) override { return 0; }
 };
 
 // The host folder of this process's own under the temporary folder.
@@ -74,7 +50,7 @@ const std::wstring& HostFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static HeadsetPhone phone;
-    static NoCompanions companions;
+    static rvx::test::ReleaseOnlyCompanions companions;
     const std::wstring& folder = HostFolder();
 
     rvx::AdapterLease lease{std::make_shared<rvx::OpenAdapter>(companions, &phone), L"device"};

@@ -69,9 +69,7 @@ protected:
         common_ = std::make_unique<moduletest::ScratchFolder>(L"appdata");
         platform::SetCommonAppDataFolderOverride(common_->Path());
         packages_ = PackageFolder();
-        for (std::size_t at = packages_.find(platform::kPathSeparator, common_->Path().size());
-             at != std::wstring::npos; at = packages_.find(platform::kPathSeparator, at + 1))
-            ASSERT_TRUE(platform::CreateDirectory(packages_.substr(0, at)));
+        ASSERT_TRUE(common_->MakeFolders(packages_));
         ProductTest::SetUp();
     }
     void TearDown() override {

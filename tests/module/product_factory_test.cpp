@@ -17,13 +17,14 @@
 #include "module/core/product_factory.h"
 #include "platform/platform.h"
 #include "product/product.h"
+#include "tests/support/test_owned_adapter.h"
 #include "product_ext/product_ext.h"
 
 namespace rvx {
 namespace {
 
 // A phone whose model read can be held up, counted and made to throw.
-class ScriptedAdapter final : public DataAdapter {
+class ScriptedAdapter final : public test::QuietDataAdapter {
 public:
     explicit ScriptedAdapter(const char* model) : model_(model) {}
 
@@ -41,18 +42,6 @@ public:
         std::strncpy(buffer, model_, static_cast<std::size_t>(size) - 1);
         return 0;
     }
-    int OpenPort(int, const char*) override { return 0; }
-    int ClosePort() override { return 0; }
-    int GetTypeDesignator(char*, int) override { return 0; }
-    int GetCPC(char*, int) override { return 0; }
-    int GetIMEINumber(char*, int) override { return 0; }
-    int GetHWID(char*, int) override { return 0; }
-    int GetSWVersion(char*, int) override { return 0; }
-    int GetPsnNumber(char*, int) override { return 0; }
-    int GetSelfTestResult(int, int*) override { return 0; }
-    int GetHardwareTest(int, int*) override { return 0; }
-    int RestartPhone() override { return 0; }
-    int GetLastErrorText(char*, int) override { return 0; }
 
     bool holdUp = false;
     bool throws = false;
@@ -66,19 +55,6 @@ private:
     std::atomic<int> inside_{0};
 };
 
-// Adapters here belong to the test; releasing one only forgets it.
-class TestCompanions final : public CompanionCalls {
-public:
-    int CreateDataAdapter(DataAdapter**, int) override { return -1; }
-    int ReleaseDataAdapter(DataAdapter** adapter) override {
-        *adapter = nullptr;
-        return 0;
-    }
-    PhoneDetect* CreatePhoneDetect() override { return nullptr; }
-    void ReleasePhoneDetect(PhoneDetect*) override {}
-    int GetMapingList(DeviceInfoSink*) override { return -1; }
-};
-
 class ProductFactoryTest : public ::testing::Test {
 protected:
     void Connect(const char* id, ScriptedAdapter& adapter) {
@@ -86,7 +62,7 @@ protected:
         ASSERT_TRUE(registry.AcceptPhone(phone, std::make_shared<OpenAdapter>(companions, &adapter), L"device"));
     }
 
-    TestCompanions companions;
+    test::ReleaseOnlyCompanions companions;
     ConnectionRegistry registry;
     ProductFactory factory{registry, L""};
     ScriptedAdapter slow{"Orvel M10(QH-101)"};
