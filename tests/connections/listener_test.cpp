@@ -217,10 +217,10 @@ TEST_F(ListenerTest, ADepartureTakesOnlyAPhoneWhoseLinkNoLongerAnswers) {
     StartWithPhones({L"Orvel USB (COM3)", L"Orvel USB (COM4)"});
     lab.SetMapping({});  // both ports missing from the reads
     lab.SetDeviceCount(1);
-    lab.Adapter(0).answers = false;
+    lab.Adapter(1).answers = false;
     ASSERT_TRUE(PhonesKnown(1));
-    EXPECT_EQ(registry.AdapterIds(), std::vector<std::string>{"USB 66"});
-    EXPECT_EQ(Seen(alerts).back(), (SeenConnection{L"Not yet", L"USB 65", 0, L"", nullptr}));
+    EXPECT_EQ(registry.AdapterIds(), std::vector<std::string>{"USB 65"});
+    EXPECT_EQ(Seen(alerts).back(), (SeenConnection{L"Not yet", L"USB 66", 0, L"", nullptr}));
 }
 
 TEST_F(ListenerTest, ADepartureThatCannotTellWhichPhoneLeftWaits) {
