@@ -1,4 +1,5 @@
 // Phones arriving and leaving, seen through the exports.
+#include <ostream>
 #include <thread>
 
 #include "connections/connection_registry.h"
@@ -337,6 +338,9 @@ protected:
         std::wstring id;
         int state;
         bool operator==(const SeenAlert& o) const { return id == o.id && state == o.state; }
+        friend std::ostream& operator<<(std::ostream& out, const SeenAlert& a) {
+            return out << platform::WideToUtf8(a.id) << " state " << a.state;
+        }
     };
     std::vector<SeenAlert> SeenAlerts() const {
         std::vector<SeenAlert> seen;
@@ -493,6 +497,22 @@ INSTANTIATE_TEST_SUITE_P(EachReplug, QuickReplugTest,
                                            ReplugCase{"DuringAPause", 50, true, false},
                                            ReplugCase{"Away50msOnTheRealClock", 50, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One phone out, another in between two scans: the count never changes, so
+// nothing is seen until an operation on the first phone's slot fails; then
+// the first phone leaves and the second arrives.
+TEST_F(IdentityTest, APhoneSwappedForAnotherBetweenTwoScansIsSeenOnceItsSlotFails) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    phone_lab::Phone second = phone_lab::AddPhone(2, "C21-1(QH-103)");
+    phone_lab::Phone(1).Detach();
+    second.Attach();
+    ASSERT_TRUE(WaitUntil([&] { return ImeiOn(L"USB 65") == second.Get("imei"); }));
+    EXPECT_EQ(SeenAlerts(), (std::vector<SeenAlert>{{L"USB 65", 1}, {L"USB 65", 0}, {L"USB 65", 1}}));
+    EXPECT_EQ(platform::WideToUtf8(alerts.Alerts().Items().back().name), second.Get("port_name"));
+    EXPECT_EQ(KnownPhones(), 1);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+}
 
 // One failed read on a live link (here an injected fault) is no departure.
 TEST_F(IdentityTest, OneFailedModelReadOnALiveLinkIsNoDeparture) {
