@@ -7,6 +7,23 @@ const AdapterEntry* AdapterTable::Find(const std::string& connectionId) const {
     return it == entries_.end() ? nullptr : &it->second;
 }
 
+AdapterEntry* AdapterTable::Find(const std::string& connectionId) {
+    auto it = entries_.find(connectionId);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+AdapterEntry* AdapterTable::FindHolding(const std::string& connectionId, const OpenAdapter* adapter) {
+    AdapterEntry* entry = Find(connectionId);
+    return entry && entry->adapter.get() == adapter ? entry : nullptr;
+}
+
+std::vector<std::string> AdapterTable::SuspectIds() const {
+    std::vector<std::string> ids;
+    for (const auto& item : entries_)
+        if (item.second.suspect) ids.push_back(item.first);
+    return ids;
+}
+
 std::vector<std::string> AdapterTable::Ids() const {
     std::vector<std::string> ids;
     for (const auto& item : entries_) ids.push_back(item.first);

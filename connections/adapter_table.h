@@ -15,13 +15,18 @@ namespace rvx {
 struct AdapterEntry {
     std::shared_ptr<OpenAdapter> adapter;
     std::wstring deviceName;  // the port mapping's device name for the phone's port
+    bool suspect = false;     // an operation's read failed: the listener checks the link
 };
 
 class AdapterTable {
 public:
     bool Empty() const { return entries_.empty(); }
     const AdapterEntry* Find(const std::string& connectionId) const;
+    AdapterEntry* Find(const std::string& connectionId);
+    // The entry of that id while it still holds `adapter`, else null.
+    AdapterEntry* FindHolding(const std::string& connectionId, const OpenAdapter* adapter);
     std::vector<std::string> Ids() const;
+    std::vector<std::string> SuspectIds() const;
 
     void Set(const std::string& connectionId, AdapterEntry entry);
     // Removes the entry; the caller's copy decides when the port closes.

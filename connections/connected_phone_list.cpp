@@ -25,8 +25,9 @@ bool ConnectedPhoneList::Append(ConnectedPhone phone) {
     return true;
 }
 
-std::optional<ConnectedPhone> ConnectedPhoneList::TakeFirstAbsent() {
-    auto it = std::find_if(records_.begin(), records_.end(), [](const ConnectedPhone& phone) { return !phone.present; });
+std::optional<ConnectedPhone> ConnectedPhoneList::Take(const std::string& connectionId) {
+    auto it = std::find_if(records_.begin(), records_.end(),
+                           [&](const ConnectedPhone& phone) { return phone.connectionId == connectionId; });
     if (it == records_.end()) return std::nullopt;
     ConnectedPhone phone = std::move(*it);
     records_.erase(it);

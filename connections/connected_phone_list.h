@@ -11,7 +11,7 @@ struct ConnectedPhone {
     std::string connectionId;  // narrow form of one of the eight ids
     std::string portName;      // ANSI code page, from the port mapping
     std::string deviceName;    // ANSI code page, from the port mapping
-    unsigned char present = 1;  // 0 once the port left the port mapping
+    unsigned char present = 1;  // whether the last port mapping read listed the port
 };
 
 inline bool operator==(const ConnectedPhone& a, const ConnectedPhone& b) {
@@ -30,8 +30,8 @@ public:
     // False, and nothing changes, when the id is not one of the eight or is
     // already held.
     bool Append(ConnectedPhone phone);
-    // Removes and returns the first record whose port has gone.
-    std::optional<ConnectedPhone> TakeFirstAbsent();
+    // Removes and returns the record of that id; later records move up.
+    std::optional<ConnectedPhone> Take(const std::string& connectionId);
 
 private:
     std::vector<ConnectedPhone> records_;

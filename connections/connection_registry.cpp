@@ -74,6 +74,11 @@ AdapterLease ConnectionRegistry::AcquireAdapter(const std::string& connectionId)
     return {entry->adapter, entry->deviceName};
 }
 
+void ConnectionRegistry::MarkLinkSuspect(const std::string& connectionId, const OpenAdapter* adapter) {
+    Guard guard(lock_);
+    if (AdapterEntry* entry = adapters_.FindHolding(connectionId, adapter)) entry->suspect = true;
+}
+
 std::vector<ConnectedPhone> ConnectionRegistry::ConnectedPhones() const {
     Guard guard(lock_);
     return phones_.Records();
@@ -124,12 +129,37 @@ bool ConnectionRegistry::AcceptPhone(const ConnectedPhone& phone, std::shared_pt
     return true;
 }
 
-std::optional<DepartedPhone> ConnectionRegistry::TakeDepartedPhone() {
+std::vector<SlotLink> ConnectionRegistry::AbsentPhoneLinks() const {
     Guard guard(lock_);
-    std::optional<ConnectedPhone> phone = phones_.TakeFirstAbsent();
-    if (!phone) return std::nullopt;
-    std::optional<AdapterEntry> entry = adapters_.Take(phone->connectionId);
-    return DepartedPhone{std::move(*phone), entry ? std::move(entry->adapter) : nullptr};
+    std::vector<SlotLink> links;
+    for (const ConnectedPhone& phone : phones_.Records()) {
+        if (phone.present) continue;
+        const AdapterEntry* entry = adapters_.Find(phone.connectionId);
+        links.push_back({phone.connectionId, entry ? entry->adapter : nullptr});
+    }
+    return links;
+}
+
+std::vector<SlotLink> ConnectionRegistry::SuspectLinks() const {
+    Guard guard(lock_);
+    std::vector<SlotLink> links;
+    for (const std::string& id : adapters_.SuspectIds()) links.push_back({id, adapters_.Find(id)->adapter});
+    return links;
+}
+
+void ConnectionRegistry::ClearLinkSuspect(const SlotLink& link) {
+    Guard guard(lock_);
+    if (AdapterEntry* entry = adapters_.FindHolding(link.connectionId, link.adapter.get())) entry->suspect = false;
+}
+
+std::optional<DepartedPhone> ConnectionRegistry::TakePhone(const SlotLink& link) {
+    Guard guard(lock_);
+    const AdapterEntry* entry = adapters_.Find(link.connectionId);
+    std::shared_ptr<OpenAdapter> registered = entry ? entry->adapter : nullptr;
+    if (registered != link.adapter || !phones_.Holds(link.connectionId)) return std::nullopt;
+    std::optional<ConnectedPhone> phone = phones_.Take(link.connectionId);
+    adapters_.Take(link.connectionId);
+    return DepartedPhone{std::move(*phone), std::move(registered)};
 }
 
 void ConnectionRegistry::FinishDeparture(const std::string& connectionId) {

@@ -19,6 +19,13 @@
 
 namespace rvx {
 
+// A connected phone's slot and its adapter, for the listener to look at
+// without the lock.
+struct SlotLink {
+    std::string connectionId;
+    std::shared_ptr<OpenAdapter> adapter;  // null when the phone had no adapter entry
+};
+
 // What a departure takes out of the registries in one step.
 struct DepartedPhone {
     ConnectedPhone phone;
@@ -53,6 +60,9 @@ public:
     // The entry's adapter and device name, usable after the lock is gone;
     // empty when the id has no entry.
     AdapterLease AcquireAdapter(const std::string& connectionId) const;
+    // An operation found the link of `adapter` failing: the listener checks
+    // it on its next cycle. Nothing when the slot holds another adapter now.
+    void MarkLinkSuspect(const std::string& connectionId, const OpenAdapter* adapter);
 
     // ---- Phones and counters ----
     std::vector<ConnectedPhone> ConnectedPhones() const;
@@ -70,8 +80,14 @@ public:
     // the phone's id is not free (the adapter then stays with the caller).
     bool AcceptPhone(const ConnectedPhone& phone, std::shared_ptr<OpenAdapter>&& adapter,
                      const std::wstring& deviceName);
-    // Removes the first phone marked absent and its adapter entry.
-    std::optional<DepartedPhone> TakeDepartedPhone();
+    // The phones the last mapping read did not list, in list order.
+    std::vector<SlotLink> AbsentPhoneLinks() const;
+    // The links marked suspect, and the mark taken off a link that answered.
+    std::vector<SlotLink> SuspectLinks() const;
+    void ClearLinkSuspect(const SlotLink& link);
+    // Removes the phone and its adapter entry while its slot still holds
+    // that adapter; none otherwise.
+    std::optional<DepartedPhone> TakePhone(const SlotLink& link);
     // Marks the departed phone's slot disconnected and uncounts it.
     void FinishDeparture(const std::string& connectionId);
 

@@ -17,11 +17,24 @@ constexpr int kDisconnectedState = 0;
 constexpr int kCallFailed = -1;
 constexpr int kCallSucceeded = 0;
 
+// A link answers as a phone when it gives a model name. Called through the
+// adapter's own lock, so it never cuts into an operation's call.
+bool LinkAnswers(const OpenAdapter* adapter) {
+    if (!adapter || !adapter->Get()) return false;
+    char name[kModelNameBufferSize] = {};
+    int result = Guarded(kCallFailed, [&] {
+        return adapter->Call([&](DataAdapter& link) { return link.GetModelName(name, kModelNameBufferSize); });
+    });
+    return result == kCallSucceeded && name[0] != '\0';
+}
+
 }  // namespace
 
 // A stale mapping is never used: it would hand a known phone's port to a
-// new one.
+// new one. The list is emptied first, so a library that answers without
+// filling it leaves no earlier records behind.
 bool PhoneWatch::RefreshMapping() {
+    mapping_.Clear();
     bool read = Guarded(kCallFailed, [&] { return companions_.GetMapingList(&mapping_); }) == kCallSucceeded;
     if (read)
         registry_.ReconcileMappingList(mapping_.Records());
@@ -30,10 +43,18 @@ bool PhoneWatch::RefreshMapping() {
     return read;
 }
 
-const DeviceInfo* PhoneWatch::FirstMappedPort() const {
-    const auto& records = mapping_.Records();
-    auto it = std::find_if(records.begin(), records.end(), [](const DeviceInfo& r) { return !r.portName.empty(); });
-    return it == records.end() ? nullptr : &*it;
+std::optional<PhoneWatch::AnsweringPort> PhoneWatch::FirstAnsweringPort(const std::string& connectionId) {
+    for (const DeviceInfo& record : mapping_.Records()) {
+        if (record.portName.empty()) continue;  // a known phone's port, blanked
+        std::string portName = platform::WideToAnsi(record.portName);
+        std::optional<int> portNumber = PortNumberOf(portName);
+        if (!portNumber) continue;
+        std::shared_ptr<OpenAdapter> adapter = OpenPhoneAdapter(*portNumber, connectionId);
+        // A port that does not answer as a phone (another make's serial
+        // device) is closed again as `adapter` goes.
+        if (adapter && LinkAnswers(adapter.get())) return AnsweringPort{record, std::move(portName), std::move(adapter)};
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<OpenAdapter> PhoneWatch::OpenPhoneAdapter(int port, const std::string& connectionId) {
@@ -58,39 +79,61 @@ PhoneWatch::Outcome PhoneWatch::Arrival() {
     // A failed read counts as an empty mapping: the phone is looked for again.
     if (!RefreshMapping() || mapping_.Records().empty()) return WaitThen(kCycleMs, Outcome::NextCycle);
 
-    // A ninth phone, a port without a number or a mapping of known ports
-    // only: nothing to accept; the next cycle looks again.
+    // A ninth phone, or no port that is free and answers (the new phone's
+    // port not mapped yet): nothing to accept; the next cycle looks again.
     std::optional<std::string> connectionId = registry_.LowestFreeConnectionId();
-    const DeviceInfo* port = FirstMappedPort();
-    if (!connectionId || !port) return Outcome::Settle;
-    const DeviceInfo chosen = *port;
-    const std::string portName = platform::WideToAnsi(chosen.portName);
-    std::optional<int> portNumber = PortNumberOf(portName);
-    if (!portNumber) return Outcome::Settle;
-
-    std::shared_ptr<OpenAdapter> adapter = OpenPhoneAdapter(*portNumber, *connectionId);
-    if (!adapter) return Outcome::Settle;
+    if (!connectionId) return Outcome::Settle;
+    std::optional<AnsweringPort> port = FirstAnsweringPort(*connectionId);
+    if (!port) return Outcome::Settle;
     platform::DebugLine(kPortOpenLine);
 
-    const std::wstring widePortName = platform::AnsiToWide(portName);
+    const std::wstring widePortName = platform::AnsiToWide(port->portName);
     SendConnectionAlert(alerts_, platform::AnsiToWide(*connectionId), kConnectedState, widePortName);
-    ConnectedPhone phone{*connectionId, portName, platform::WideToAnsi(chosen.deviceName), 1};
-    registry_.AcceptPhone(phone, std::move(adapter), chosen.deviceName);
+    ConnectedPhone phone{*connectionId, port->portName, platform::WideToAnsi(port->record.deviceName), 1};
+    registry_.AcceptPhone(phone, std::move(port->adapter), port->record.deviceName);
     return WaitThen(kCycleMs, Outcome::Settle);
 }
 
-PhoneWatch::Outcome PhoneWatch::Departure() {
+// Only a phone whose port left the mapping and whose link no longer answers
+// has gone; one whose port was missing from one read but still answers is
+// there. When more such phones than the count lost remain, or none, the
+// module cannot tell which left: it waits for the next cycle.
+PhoneWatch::Outcome PhoneWatch::Departure(int dropped) {
     platform::DebugLine(kDepartureLine);
-    // Without a mapping every phone would look absent: give the cycle up.
+    // A failed read tells nothing about presence: give the cycle up.
     if (!RefreshMapping()) return Outcome::Settle;
-    std::optional<DepartedPhone> departed = registry_.TakeDepartedPhone();
-    if (!departed) return Outcome::Settle;
+    std::vector<SlotLink> gone;
+    for (SlotLink& link : registry_.AbsentPhoneLinks())
+        if (!LinkAnswers(link.adapter.get())) gone.push_back(std::move(link));
+    if (gone.empty() || gone.size() > static_cast<std::size_t>(dropped)) return Outcome::Settle;
+    LetGo(std::move(gone.front()));
+    return Outcome::Settle;
+}
+
+bool PhoneWatch::DropDeadLinks() {
+    bool dropped = false;
+    for (SlotLink& link : registry_.SuspectLinks()) {
+        // One failed read on a live link (a fault, a busy phone) is no departure.
+        if (LinkAnswers(link.adapter.get())) {
+            registry_.ClearLinkSuspect(link);
+            continue;
+        }
+        platform::DebugLine(kDepartureLine);
+        LetGo(std::move(link));
+        dropped = true;
+    }
+    return dropped;
+}
+
+void PhoneWatch::LetGo(SlotLink link) {
+    std::optional<DepartedPhone> departed = registry_.TakePhone(link);
+    link.adapter.reset();
+    if (!departed) return;
     // Closes the port and releases the instance, unless a product still
     // holds a lease on it: then that happens when the product lets go.
     departed->adapter.reset();
     SendConnectionAlert(alerts_, platform::AnsiToWide(departed->phone.connectionId), kDisconnectedState, L"");
     registry_.FinishDeparture(departed->phone.connectionId);
-    return Outcome::Settle;
 }
 
 }  // namespace rvx

@@ -51,10 +51,13 @@ bool PhoneWatch::GuardedCycle(DetectHolder& detect) {
 
 bool PhoneWatch::Cycle(DetectHolder& detect) {
     if (registry_.ListenerPauseCount() != 0) return Wait(kPausedCycleMs);
+    // A dead link's phone is let go; the scan then counts it as new and the
+    // next cycle opens its link afresh.
+    if (DropDeadLinks()) return Wait(kCycleMs);
     int known = registry_.KnownPhoneCount();
     int count = CountPhoneDevices(detect, known);
     if (count == known) return Wait(kCycleMs);
-    Outcome outcome = count > known ? Arrival() : Departure();
+    Outcome outcome = count > known ? Arrival() : Departure(known - count);
     if (outcome == Outcome::Stopped) return false;
     return outcome == Outcome::NextCycle || Wait(kCycleMs);
 }

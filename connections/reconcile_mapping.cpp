@@ -20,28 +20,30 @@ bool HeldByPhone(const std::string& portName, const std::vector<ConnectedPhone>&
                        [&](const ConnectedPhone& phone) { return phone.portName == portName; });
 }
 
-void BlankKnownPorts(std::vector<DeviceInfo>& mapping, const std::vector<ConnectedPhone>& phones) {
-    std::vector<std::string> names = NarrowPortNames(mapping);
+void MarkPresence(const std::vector<std::string>& mappedNames, std::vector<ConnectedPhone>& phones) {
+    for (ConnectedPhone& phone : phones) {
+        bool mapped = std::find(mappedNames.begin(), mappedNames.end(), phone.portName) != mappedNames.end();
+        phone.present = mapped ? 1 : 0;
+    }
+}
+
+void BlankKnownPorts(const std::vector<std::string>& mappedNames, std::vector<DeviceInfo>& mapping,
+                     const std::vector<ConnectedPhone>& phones) {
     for (std::size_t i = 0; i < mapping.size(); ++i) {
-        if (!HeldByPhone(names[i], phones)) continue;
+        if (!HeldByPhone(mappedNames[i], phones)) continue;
         mapping[i].portName.clear();
         mapping[i].deviceName.clear();
     }
 }
 
-void MarkUnmappedPhones(const std::vector<DeviceInfo>& mapping, std::vector<ConnectedPhone>& phones) {
-    std::vector<std::string> names = NarrowPortNames(mapping);
-    for (ConnectedPhone& phone : phones)
-        if (std::find(names.begin(), names.end(), phone.portName) == names.end()) phone.present = 0;
-}
-
 }  // namespace
 
+// Whatever the counts: a port a known phone holds is never a new phone's,
+// and a presence mark left from an earlier read would drop the wrong phone.
 void ReconcileMappingList(std::vector<DeviceInfo>& mapping, std::vector<ConnectedPhone>& phones) {
-    if (mapping.size() > phones.size())
-        BlankKnownPorts(mapping, phones);
-    else if (mapping.size() < phones.size())
-        MarkUnmappedPhones(mapping, phones);
+    std::vector<std::string> mappedNames = NarrowPortNames(mapping);
+    MarkPresence(mappedNames, phones);
+    BlankKnownPorts(mappedNames, mapping, phones);
 }
 
 }  // namespace rvx

@@ -1,8 +1,8 @@
 #pragma once
-// Lines the fresh port mapping up with the accepted phones: with more mapped
-// ports than phones, the ports of known phones are blanked so only new ones
-// stay; with fewer, phones whose port is no longer mapped are marked absent.
-// Port names are compared as ANSI code page texts, exactly.
+// Lines a fresh port mapping up with the accepted phones, whatever the two
+// counts: each phone is marked present exactly when its port is mapped, and
+// the mapped ports of known phones are blanked, so only ports no known phone
+// holds stay. Port names are compared as ANSI code page texts, exactly.
 #include <vector>
 
 #include "connections/connected_phone_list.h"

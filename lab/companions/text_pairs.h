@@ -29,7 +29,8 @@ struct TextPairs {
         try {
             TextPairs found;
             int result = found.Collect(visitAll, list != nullptr);
-            if (result != PHONE_LAB_OK) return result;
+            // A fault may answer 0 without looking at the arguments: no list, nothing to fill.
+            if (result != PHONE_LAB_OK || !list) return result;
             list->Clear();
             for (const auto& [first, second] : found.pairs) list->Add(first.c_str(), second.c_str());
             return PHONE_LAB_OK;

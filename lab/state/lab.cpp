@@ -182,8 +182,8 @@ int Lab::CheckLink(Adapter& adapter, Phone*& phone) {
         return PHONE_LAB_NOT_OPEN;
     }
     phone = LinkedPhone(adapter);
-    if (phone) return PHONE_LAB_OK;
-    adapter.lastError = L"the phone is not connected";
+    if (phone && phone->dataLink) return PHONE_LAB_OK;
+    adapter.lastError = phone ? L"the device does not answer as a phone" : L"the phone is not connected";
     return PHONE_LAB_NO_PHONE;
 }
 
@@ -296,8 +296,13 @@ int Lab::RunTest(int handle, Call call, int index, int* outcome) {
     int result = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
     *outcome = result;
     int takesMs = call == PHONE_LAB_GET_HARDWARE_TEST ? phone->hardwareTestMs : 0;
-    LeaveIfScripted(*phone, call);
+    const int number = adapter->phone;
+    const unsigned long attachment = phone->attachment;
     SleepLocked(lock, takesMs);  // other calls go on meanwhile
+    // The answer is given only now: a phone scripted to leave after it goes
+    // now, if it is still the one the call reached.
+    Phone* answered = FindPhone(number);
+    if (answered && answered->attachment == attachment) LeaveIfScripted(*answered, call);
     return result;
 }
 

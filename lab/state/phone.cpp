@@ -229,6 +229,7 @@ const std::vector<Field>& Fields() {
         TextField("device_name", &Phone::deviceName),
         FlagField(kPresentKey, &Phone::present),
         FlagField("mapped", &Phone::mapped),
+        FlagField("data_link", &Phone::dataLink),
         OutcomeField("restart", &Phone::restart),
         TextField("restart_error", &Phone::restartError),
         TextField("flash_port", &Phone::flashPort),

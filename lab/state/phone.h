@@ -72,6 +72,7 @@ struct Phone {
     std::wstring deviceName;
     bool present = false;
     bool mapped = true;
+    bool dataLink = true;  // 0: a serial device of another make; its port opens, no read answers
     OutcomeList restart;
     std::wstring restartError;
     std::map<int, OutcomeList> selfTests;

@@ -63,6 +63,10 @@ std::wstring ProductFactory::ReadModelName(const std::wstring& connectionId) con
     });
     if (result != 0) {
         Debug(L"[ServiceModule00006]Get Model Name Fail");
+        // The phone may have been replugged within one listener cycle, its
+        // link lost: the listener checks it and, if dead, lets the phone go
+        // so that it arrives afresh.
+        connections_.MarkLinkSuspect(platform::WideToAnsi(connectionId), lease.adapter.get());
         return {};
     }
     return platform::AnsiBufferToWide(name, kModelNameBufferSize);

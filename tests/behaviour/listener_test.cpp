@@ -1,4 +1,5 @@
 // Phones arriving and leaving, seen through the exports.
+#include <ostream>
 #include <thread>
 
 #include "connections/connection_registry.h"
@@ -292,6 +293,241 @@ TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
     release.Set();
     EXPECT_TRUE(WaitUntil([&] { return kept.KnownPhoneCount() == 1; }));
     EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("ReleasePhoneDetect") == 1; }));
+}
+
+}  // namespace
+}  // namespace rvx::behaviour
+
+namespace rvx::behaviour {
+namespace {
+
+// Never the wrong phone: which phone a slot serves, seen by the host.
+class IdentityTest : public LabTest {
+protected:
+    void TearDown() override {
+        if (manufacturer_) DeleteManufacturerInterface(manufacturer_);
+        LabTest::TearDown();
+    }
+    CPelmManufacturer& Manufacturer() {
+        if (!manufacturer_) manufacturer_ = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
+        return *manufacturer_;
+    }
+    int Info(const wchar_t* connection, testhost::HostPhoneInformation& info) {
+        return Manufacturer().GetPhoneInfo(L"c", connection, 0, &info, nullptr, nullptr, nullptr);
+    }
+    // The IMEI the host reads on the slot; empty when the read fails.
+    std::string ImeiOn(const wchar_t* connection) {
+        testhost::HostPhoneInformation info;
+        return Info(connection, info) == 0 ? platform::WideToUtf8(info.Imei()) : std::string();
+    }
+    // The states GetConnections reports, in slot order.
+    std::vector<int> ConnectionStates() {
+        testhost::ConnectionListRecorder list;
+        EXPECT_EQ(Manufacturer().GetConnections(L"c", &list, nullptr), 0);
+        std::vector<int> states;
+        for (const auto& connection : list.Connections().Items()) states.push_back(connection.state);
+        return states;
+    }
+    // Lets the listener read the port mapping a few more times.
+    void MappingReadsPass(int reads = 3) {
+        int target = phone_lab::CallCount("GetMapingList") + reads;
+        ASSERT_TRUE(WaitUntil([&] { return phone_lab::CallCount("GetMapingList") >= target; }));
+    }
+    static int KnownPhones() { return ModuleRuntime::Instance().Connections().KnownPhoneCount(); }
+    struct SeenAlert {
+        std::wstring id;
+        int state;
+        bool operator==(const SeenAlert& o) const { return id == o.id && state == o.state; }
+        friend std::ostream& operator<<(std::ostream& out, const SeenAlert& a) {
+            return out << platform::WideToUtf8(a.id) << " state " << a.state;
+        }
+    };
+    std::vector<SeenAlert> SeenAlerts() const {
+        std::vector<SeenAlert> seen;
+        for (const testhost::Alert& alert : alerts.Alerts().Items()) seen.push_back({alert.id, alert.state});
+        return seen;
+    }
+
+private:
+    CPelmManufacturer* manufacturer_ = nullptr;
+};
+
+// A phone detected before its serial port is mapped never takes a known
+// phone's port: it is announced once its own port shows.
+TEST_F(IdentityTest, APhoneDetectedBeforeItsPortIsMappedWaitsForItsOwnPort) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    phone_lab::Phone second = phone_lab::AddPhone(2, "C21-1(QH-103)").Set("mapped", 0).Attach();
+    MappingReadsPass();
+    EXPECT_EQ(alerts.Alerts().Count(), 1u) << "announced on another phone's port";
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+
+    second.Set("mapped", 1);
+    testhost::Alert alert = WaitForAlert(2);
+    WaitUntilRecorded(alert.id);
+    EXPECT_EQ(alert.id, L"USB 66");
+    EXPECT_EQ(platform::WideToUtf8(alert.name), second.Get("port_name"));
+    EXPECT_EQ(ImeiOn(L"USB 66"), second.Get("imei"));
+    EXPECT_EQ(ImeiOn(L"USB 65"), phone_lab::Phone(1).Get("imei"));
+    EXPECT_EQ(second.Get("connection"), "USB 66");
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
+}
+
+// Mapped but not counted, on a lower port: a serial device of another make.
+// Its link does not answer as a phone, so the phone beside it is taken.
+TEST_F(IdentityTest, ASerialDeviceOfAnotherMakeOnALowerPortIsNotTaken) {
+    phone_lab::Phone foreign =
+        phone_lab::AddPhone(1, "Orvel M10(QH-101)").Set("usb_name", "Foreign Modem").Set("data_link", 0).Attach();
+    SetConnectionAlertInterface(&alerts);
+    phone_lab::Phone phone(2);
+    testhost::Alert alert = Arrive(2, "C21-1(QH-103)");
+    EXPECT_EQ(alert.id, L"USB 65");
+    EXPECT_EQ(platform::WideToUtf8(alert.name), phone.Get("port_name"));
+    EXPECT_EQ(ImeiOn(L"USB 65"), phone.Get("imei"));
+    EXPECT_EQ(foreign.Get("connection"), "");
+    EXPECT_GE(phone_lab::CallCount("ClosePort", 1), 1) << "the device's port was closed again";
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+}
+
+// A read that briefly lacks a phone's port marks nothing for good: only the
+// phones that really left are let go.
+TEST_F(IdentityTest, APortMissingFromSomeReadsLeavesItsPhoneConnected) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    Arrive(2);
+    Arrive(3);
+    phone_lab::Phone(2).Set("mapped", 0);
+    phone_lab::Phone(1).Detach();
+    MappingReadsPass();
+    phone_lab::Phone(2).Set("mapped", 1);
+    phone_lab::Phone(3).Detach();
+    ASSERT_TRUE(WaitUntil([] { return KnownPhones() == 1; }));
+    ASSERT_TRUE(alerts.WaitForAlerts(5, kListenerBound));
+    std::vector<SeenAlert> seen = SeenAlerts();
+    std::vector<SeenAlert> left(seen.begin() + 3, seen.end());
+    EXPECT_EQ(left, (std::vector<SeenAlert>{{L"USB 65", 0}, {L"USB 67", 0}}));
+    EXPECT_EQ(ConnectionStates(), (std::vector<int>{0, 1, 0, 0, 0, 0, 0, 0}));  // alerts the sink too
+    EXPECT_EQ(ImeiOn(L"USB 66"), phone_lab::Phone(2).Get("imei"));
+    EXPECT_EQ(phone_lab::Phone(2).Get("connection"), "USB 66");
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+}
+
+// A phone leaving while the port mapping cannot be read: a failed read
+// changes nothing; a read that answers with no port at all is a read, and
+// each phone's link tells whether it is still there.
+struct FailedReadCase {
+    const char* name;
+    int result;
+    bool leavesDuringTheFault;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailedReadCase& c) { return out << c.name; }
+
+class DepartureDuringAFailedReadTest : public IdentityTest, public ::testing::WithParamInterface<FailedReadCase> {};
+
+TEST_P(DepartureDuringAFailedReadTest, OnlyThePhoneThatLeftGoes) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    Arrive(2);
+    Arrive(3);
+    phone_lab::InjectFault("GetMapingList", GetParam().result, PHONE_LAB_ALWAYS);
+    phone_lab::Phone(2).Detach();
+    if (GetParam().leavesDuringTheFault) {
+        ASSERT_TRUE(WaitUntil([] { return KnownPhones() == 2; }));
+    } else {
+        MappingReadsPass();
+        EXPECT_EQ(KnownPhones(), 3);
+        EXPECT_EQ(alerts.Alerts().Count(), 3u) << "a failed read let a phone go";
+    }
+    PhoneLab_ClearFaults();
+    ASSERT_TRUE(WaitUntil([] { return KnownPhones() == 2; }));
+    ASSERT_TRUE(alerts.WaitForAlerts(4, kListenerBound));
+    EXPECT_EQ(SeenAlerts().back(), (SeenAlert{L"USB 66", 0}));
+    EXPECT_EQ(alerts.Alerts().Count(), 4u);
+    EXPECT_EQ(ConnectionStates(), (std::vector<int>{1, 0, 1, 0, 0, 0, 0, 0}));  // alerts the sink too
+    EXPECT_EQ(ImeiOn(L"USB 65"), phone_lab::Phone(1).Get("imei"));
+    EXPECT_EQ(ImeiOn(L"USB 67"), phone_lab::Phone(3).Get("imei"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfRead, DepartureDuringAFailedReadTest,
+                         ::testing::Values(FailedReadCase{"Fails", 5, false},
+                                           FailedReadCase{"AnswersWithNoPort", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Unplugged and plugged back within one listener cycle: the count never
+// changes but the phone's link is lost. The first operation finds it dead;
+// the listener lets the phone go and it arrives afresh, so the slot works
+// again and the host sees a departure and an arrival, never a dead slot.
+struct ReplugCase {
+    const char* name;
+    std::uint32_t awayMs;
+    bool duringAPause;  // pulled and replugged while an update keeps the listener paused
+    bool realClock;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReplugCase& c) { return out << c.name; }
+
+class QuickReplugTest : public IdentityTest, public ::testing::WithParamInterface<ReplugCase> {};
+
+TEST_P(QuickReplugTest, TheSlotWorksAgainAfterADepartureAndAnArrival) {
+    SetConnectionAlertInterface(&alerts);
+    testhost::Alert arrival = Arrive(1);
+    const ReplugCase& replug = GetParam();
+    if (replug.realClock) phone_lab::SetSharedClockFactor(1);
+    ConnectionRegistry& registry = ModuleRuntime::Instance().Connections();
+    if (replug.duringAPause) registry.RaiseListenerPause();
+    phone_lab::Phone(1).Detach();
+    platform::SleepMs(replug.awayMs);
+    phone_lab::Phone(1).Attach();
+    if (replug.duringAPause) registry.LowerListenerPause();
+
+    testhost::HostPhoneInformation info;
+    ASSERT_TRUE(WaitUntil([&] { return Info(L"USB 65", info) == 0; })) << "the slot stays dead";
+    EXPECT_EQ(platform::WideToUtf8(info.Imei()), phone_lab::Phone(1).Get("imei"));
+    EXPECT_EQ(SeenAlerts(), (std::vector<SeenAlert>{{L"USB 65", 1}, {L"USB 65", 0}, {L"USB 65", 1}}));
+    EXPECT_EQ(alerts.Alerts().Items().back().name, arrival.name);
+    EXPECT_EQ(KnownPhones(), 1);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachReplug, QuickReplugTest,
+                         ::testing::Values(ReplugCase{"Away50ms", 50, false, false},
+                                           ReplugCase{"Away700ms", 700, false, false},
+                                           ReplugCase{"DuringAPause", 50, true, false},
+                                           ReplugCase{"Away50msOnTheRealClock", 50, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One phone out, another in between two scans: the count never changes, so
+// nothing is seen until an operation on the first phone's slot fails; then
+// the first phone leaves and the second arrives.
+TEST_F(IdentityTest, APhoneSwappedForAnotherBetweenTwoScansIsSeenOnceItsSlotFails) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    phone_lab::Phone second = phone_lab::AddPhone(2, "C21-1(QH-103)");
+    phone_lab::Phone(1).Detach();
+    second.Attach();
+    ASSERT_TRUE(WaitUntil([&] { return ImeiOn(L"USB 65") == second.Get("imei"); }));
+    EXPECT_EQ(SeenAlerts(), (std::vector<SeenAlert>{{L"USB 65", 1}, {L"USB 65", 0}, {L"USB 65", 1}}));
+    EXPECT_EQ(platform::WideToUtf8(alerts.Alerts().Items().back().name), second.Get("port_name"));
+    EXPECT_EQ(KnownPhones(), 1);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
+}
+
+// One failed read on a live link (here an injected fault) is no departure.
+TEST_F(IdentityTest, OneFailedModelReadOnALiveLinkIsNoDeparture) {
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    phone_lab::InjectFault("GetModelName", 5, PHONE_LAB_ONCE, 1);
+    testhost::HostPhoneInformation info;
+    EXPECT_EQ(Info(L"USB 65", info), 302);
+    int reads = phone_lab::CallCount("GetModelName", 1);
+    int scans = phone_lab::CallCount("GetDeviceList");
+    ASSERT_TRUE(WaitUntil([&] { return phone_lab::CallCount("GetDeviceList") >= scans + 3; }));
+    EXPECT_EQ(phone_lab::CallCount("GetModelName", 1), reads + 1) << "the listener checks the link once";
+    EXPECT_EQ(Info(L"USB 65", info), 0);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "connections/companion_calls.h"
 #include "connections/connection_ids.h"
 #include "connections/device_info_list.h"
+#include "connections/port_number.h"
 #include "host/test_host/test_host.h"
 #include "platform/platform.h"
 #include "rvx/host.h"
@@ -33,11 +34,16 @@ public:
         ++closeCalls;
         return 0;
     }
+    // Answers as a phone while its link lives: a phone unplugged, or a
+    // device of another make, does not.
     int GetModelName(char* buffer, int size) override {
         Touch();
+        ++modelReads;
+        if (!answers) return kNoAnswer;
         std::strncpy(buffer, "Orvel M10", static_cast<std::size_t>(size) - 1);
         return 0;
     }
+    static constexpr int kNoAnswer = 3;
     int GetTypeDesignator(char*, int) override { return Touch(); }
     int GetCPC(char*, int) override { return Touch(); }
     int GetIMEINumber(char*, int) override { return Touch(); }
@@ -55,6 +61,8 @@ public:
     std::atomic<int> openResult{0};
     std::atomic<int> closeCalls{0};
     std::atomic<bool> released{false};
+    std::atomic<bool> answers{true};
+    std::atomic<int> modelReads{0};
 
 private:
     // Any call on a released instance would be a use after free in real life.
@@ -81,12 +89,26 @@ public:
         mapping_.push_back({portName, deviceName});
         ++deviceCount_;
     }
+    // The phone's links are lost for good, as a serial link's would be.
     void Unplug(const std::wstring& portName) {
         std::lock_guard<std::mutex> guard(lock_);
         auto it = std::find_if(mapping_.begin(), mapping_.end(), [&](const DeviceInfo& d) { return d.portName == portName; });
         if (it == mapping_.end()) return;
         mapping_.erase(it);
         --deviceCount_;
+        LoseLinks(portName);
+    }
+    // Out and back in between two scans: count and mapping as before, the
+    // links lost.
+    void Replug(const std::wstring& portName) {
+        std::lock_guard<std::mutex> guard(lock_);
+        LoseLinks(portName);
+    }
+    // A serial device of another make on this port: it opens, but does not
+    // answer as a phone.
+    void MakeForeign(const std::wstring& portName) {
+        std::lock_guard<std::mutex> guard(lock_);
+        foreignPorts_.push_back(NumberOf(portName));
     }
     // Scan count and mapping apart, for the cases where they disagree.
     void SetDeviceCount(int count) {
@@ -141,6 +163,8 @@ public:
         if (result != 0) return result;
         adapters_.push_back(std::make_unique<FakeAdapter>(misuse, port));
         adapters_.back()->openResult = Next(openResults_);
+        if (std::find(foreignPorts_.begin(), foreignPorts_.end(), port) != foreignPorts_.end())
+            adapters_.back()->answers = false;
         *adapter = adapters_.back().get();
         return 0;
     }
@@ -197,6 +221,14 @@ private:
         }
     }
 
+    static int NumberOf(const std::wstring& portName) {
+        return PortNumberOf(platform::WideToAnsi(portName)).value_or(-1);
+    }
+    void LoseLinks(const std::wstring& portName) {
+        for (auto& adapter : adapters_)
+            if (adapter->createdForPort == NumberOf(portName)) adapter->answers = false;
+    }
+
     static int Next(std::deque<int>& results) {
         if (results.empty()) return 0;
         int result = results.front();
@@ -209,6 +241,7 @@ private:
     int deviceCount_ = 0;
     std::deque<int> openResults_;
     std::deque<int> createResults_;
+    std::vector<int> foreignPorts_;
     std::vector<std::unique_ptr<FakeAdapter>> adapters_;
     std::vector<std::string> scannedNames_;
     bool namesZeroFilled_ = true;

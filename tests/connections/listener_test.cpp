@@ -173,6 +173,130 @@ TEST_F(ListenerTest, DepartureWithEveryPortStillMappedChangesNothing) {
     EXPECT_EQ(alerts.Alerts().Count(), 1u);
 }
 
+// ---- never the wrong phone ----
+
+TEST_F(ListenerTest, ANewPhoneIsGivenOnlyAPortNoKnownPhoneHolds) {
+    StartWithPhones({L"Orvel USB (COM3)"});
+    lab.SetDeviceCount(2);  // detected, its port not mapped yet
+    ASSERT_TRUE(CyclesPass());
+    EXPECT_EQ(lab.AdaptersCreated(), 1u);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+
+    lab.SetMapping({{L"Orvel USB (COM3)", L"Orvel M10"}, {L"Orvel USB (COM4)", L"Orvel M10i"}});
+    ASSERT_TRUE(PhonesKnown(2));
+    EXPECT_EQ(registry.GetDeviceName(L"USB 66"), L"Orvel USB (COM4)");
+    EXPECT_EQ(lab.Adapter(1).createdForPort, 4);
+}
+
+TEST_F(ListenerTest, APortThatDoesNotAnswerAsAPhoneIsClosedAndTheNextOneTaken) {
+    lab.SetMapping({{L"Modem (COM2)", L"Other"}});
+    lab.MakeForeign(L"Modem (COM2)");
+    StartWithPhones({L"Orvel USB (COM3)"});
+    EXPECT_EQ(registry.GetDeviceName(L"USB 65"), L"Orvel USB (COM3)");
+    ASSERT_GE(lab.AdaptersCreated(), 2u);
+    EXPECT_EQ(lab.Adapter(0).createdForPort, 2);
+    EXPECT_EQ(lab.Adapter(0).closeCalls, 1);
+    EXPECT_TRUE(lab.Adapter(0).released);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+}
+
+TEST_F(ListenerTest, OnlyAForeignPortMeansNoArrival) {
+    lab.SetMapping({{L"Modem (COM2)", L"Other"}});
+    lab.MakeForeign(L"Modem (COM2)");
+    lab.SetDeviceCount(1);
+    ASSERT_TRUE(listener.Start());
+    ASSERT_TRUE(CyclesPass());
+    EXPECT_EQ(registry.KnownPhoneCount(), 0);
+    EXPECT_EQ(alerts.Alerts().Count(), 0u);
+    for (std::size_t i = 0; i < lab.AdaptersCreated(); ++i) EXPECT_TRUE(lab.Adapter(i).released) << i;
+}
+
+// The port missing from a read, the link still answering: the phone is
+// still there; the one whose link is gone leaves.
+TEST_F(ListenerTest, ADepartureTakesOnlyAPhoneWhoseLinkNoLongerAnswers) {
+    StartWithPhones({L"Orvel USB (COM3)", L"Orvel USB (COM4)"});
+    lab.SetMapping({});  // both ports missing from the reads
+    lab.SetDeviceCount(1);
+    lab.Adapter(1).answers = false;
+    ASSERT_TRUE(PhonesKnown(1));
+    EXPECT_EQ(registry.AdapterIds(), std::vector<std::string>{"USB 65"});
+    EXPECT_EQ(Seen(alerts).back(), (SeenConnection{L"Not yet", L"USB 66", 0, L"", nullptr}));
+}
+
+TEST_F(ListenerTest, ADepartureThatCannotTellWhichPhoneLeftWaits) {
+    StartWithPhones({L"Orvel USB (COM3)", L"Orvel USB (COM4)"});
+    lab.SetMapping({});
+    lab.SetDeviceCount(1);
+    lab.Adapter(0).answers = false;
+    lab.Adapter(1).answers = false;
+    ASSERT_TRUE(CyclesPass());
+    EXPECT_EQ(registry.AdapterIds(), (std::vector<std::string>{"USB 65", "USB 66"}));
+    EXPECT_EQ(registry.KnownPhoneCount(), 2);
+    EXPECT_EQ(lab.Adapter(0).closeCalls + lab.Adapter(1).closeCalls, 0);
+    EXPECT_EQ(alerts.Alerts().Count(), 2u);
+
+    lab.SetMapping({{L"Orvel USB (COM4)", L"Orvel M10"}});  // the other port is back
+    ASSERT_TRUE(PhonesKnown(1));
+    EXPECT_EQ(registry.AdapterIds(), std::vector<std::string>{"USB 66"});
+}
+
+TEST_F(ListenerTest, AFailedMappingReadChangesNoPresence) {
+    StartWithPhones({L"Orvel USB (COM3)", L"Orvel USB (COM4)"});
+    RegistryPicture before(registry);
+    lab.mappingsThatThrow = 1000000;
+    lab.Unplug(L"Orvel USB (COM4)");
+    ASSERT_TRUE(CyclesPass());
+    EXPECT_EQ(RegistryPicture(registry), before);
+    lab.mappingsThatThrow = 0;
+    ASSERT_TRUE(PhonesKnown(1));
+    EXPECT_EQ(registry.AdapterIds(), std::vector<std::string>{"USB 65"});
+}
+
+// Out and in again between two scans: the count never changes, the link is
+// dead. Once an operation finds it failing, the listener lets the phone go
+// and it arrives on a fresh link.
+TEST_F(ListenerTest, ADeadLinkAnOperationFoundIsLetGoAndThePhoneArrivesAfresh) {
+    StartWithPhones({L"Orvel USB (COM3)"});
+    lab.Replug(L"Orvel USB (COM3)");
+    AdapterLease lease = registry.AcquireAdapter("USB 65");
+    registry.MarkLinkSuspect("USB 65", lease.adapter.get());
+    lease = {};
+    ASSERT_TRUE(Eventually([&] { return lab.AdaptersCreated() == 2 && registry.KnownPhoneCount() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return registry.AdapterIds().size() == 1; }));
+    EXPECT_TRUE(lab.Adapter(0).released);
+    EXPECT_EQ(lab.Adapter(0).closeCalls, 1);
+    std::vector<SeenConnection> expected = {{L"Not yet", L"USB 65", 1, L"Orvel USB (COM3)", nullptr},
+                                            {L"Not yet", L"USB 65", 0, L"", nullptr},
+                                            {L"Not yet", L"USB 65", 1, L"Orvel USB (COM3)", nullptr}};
+    EXPECT_EQ(Seen(alerts), expected);
+    EXPECT_TRUE(registry.AcquireAdapter("USB 65").adapter->Get() == &lab.Adapter(1));
+}
+
+TEST_F(ListenerTest, ASuspectLinkThatAnswersStays) {
+    StartWithPhones({L"Orvel USB (COM3)"});
+    AdapterLease lease = registry.AcquireAdapter("USB 65");
+    int reads = lab.Adapter(0).modelReads;
+    registry.MarkLinkSuspect("USB 65", lease.adapter.get());
+    ASSERT_TRUE(Eventually([&] { return registry.SuspectLinks().empty(); }));
+    ASSERT_TRUE(CyclesPass());
+    EXPECT_EQ(lab.Adapter(0).modelReads, reads + 1) << "checked once";
+    EXPECT_EQ(lab.AdaptersCreated(), 1u);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+}
+
+TEST_F(ListenerTest, NoLinkIsCheckedWhilePaused) {
+    StartWithPhones({L"Orvel USB (COM3)"});
+    lab.Replug(L"Orvel USB (COM3)");
+    registry.RaiseListenerPause();
+    int reads = lab.Adapter(0).modelReads;
+    registry.MarkLinkSuspect("USB 65", registry.AcquireAdapter("USB 65").adapter.get());
+    platform::SleepMs(25000);
+    EXPECT_EQ(lab.Adapter(0).modelReads, reads);
+    EXPECT_EQ(alerts.Alerts().Count(), 1u);
+    registry.LowerListenerPause();
+    ASSERT_TRUE(Eventually([&] { return lab.AdaptersCreated() == 2 && registry.AdapterIds().size() == 1; }));
+}
+
 TEST_F(ListenerTest, AlertsGoToTheSinkRegisteredAtTheTime) {
     sink = nullptr;
     StartWithPhones({L"Orvel USB (COM3)"});

@@ -39,10 +39,9 @@ TEST(PortNumberTest, LeadingDigitsAfterTheFirstComWithoutTheLastCharacter) {
 
 ConnectedPhone Phone(const std::string& id, const std::string& port) { return {id, port, "Orvel M10", 1}; }
 
-TEST(ReconcileMappingTest, MorePortsThanPhonesBlanksTheKnownPorts) {
+TEST(ReconcileMappingTest, KnownPortsAreBlankedWhateverTheCounts) {
     std::vector<DeviceInfo> mapping = {{L"P (COM3)", L"A"}, {L"P (COM4)", L"B"}, {L"P (COM5)", L"C"}};
     std::vector<ConnectedPhone> phones = {Phone("USB 65", "P (COM4)"), Phone("USB 66", "P (COM9)")};
-    auto phonesBefore = phones;
 
     ReconcileMappingList(mapping, phones);
 
@@ -50,29 +49,50 @@ TEST(ReconcileMappingTest, MorePortsThanPhonesBlanksTheKnownPorts) {
     EXPECT_EQ(mapping[1].portName, L"");
     EXPECT_EQ(mapping[1].deviceName, L"");
     EXPECT_EQ(mapping[2].portName, L"P (COM5)");
-    EXPECT_EQ(phones, phonesBefore);
+    EXPECT_EQ(phones[0].present, 1);
+    EXPECT_EQ(phones[1].present, 0) << "its port is not mapped, even with more records than phones";
 }
 
-TEST(ReconcileMappingTest, FewerPortsThanPhonesMarksUnmappedPhonesAbsent) {
+TEST(ReconcileMappingTest, PhonesWhosePortIsNotMappedAreMarkedAbsent) {
     std::vector<DeviceInfo> mapping = {{L"P (COM4)", L"B"}};
     std::vector<ConnectedPhone> phones = {Phone("USB 65", "P (COM3)"), Phone("USB 66", "P (COM4)"),
                                           Phone("USB 67", "p (com4)")};
-    auto mappingBefore = mapping.front().portName;
 
     ReconcileMappingList(mapping, phones);
 
     EXPECT_EQ(phones[0].present, 0);
     EXPECT_EQ(phones[1].present, 1);
     EXPECT_EQ(phones[2].present, 0);  // compared exactly
-    EXPECT_EQ(mapping.front().portName, mappingBefore);
+    EXPECT_EQ(mapping.front().portName, L"") << "phone 2's port is no new phone's";
 }
 
-TEST(ReconcileMappingTest, EqualCountsChangeNothing) {
-    std::vector<DeviceInfo> mapping = {{L"P (COM8)", L"B"}};
-    std::vector<ConnectedPhone> phones = {Phone("USB 65", "P (COM3)")};
-    ReconcileMappingList(mapping, phones);
-    EXPECT_EQ(mapping.front().portName, L"P (COM8)");
-    EXPECT_EQ(phones.front().present, 1);
+// Each read decides afresh, whatever the record and phone counts: a phone
+// whose port was missing once is present again when it is back, and a
+// known phone's port is never left for a new one.
+TEST(ReconcileMappingTest, EveryReadDecidesPresenceAndFreePortsAfresh) {
+    struct Case {
+        const char* name;
+        std::vector<DeviceInfo> mapping;
+        std::vector<unsigned char> present;  // of COM3, COM4
+        std::vector<std::wstring> freePorts;
+    } cases[] = {
+        {"fewer records", {{L"P (COM4)", L"B"}}, {0, 1}, {}},
+        {"as many", {{L"P (COM4)", L"B"}, {L"P (COM8)", L"C"}}, {0, 1}, {L"P (COM8)"}},
+        {"as many, all known", {{L"P (COM3)", L"A"}, {L"P (COM4)", L"B"}}, {1, 1}, {}},
+        {"more", {{L"P (COM9)", L"D"}, {L"P (COM3)", L"A"}, {L"P (COM4)", L"B"}}, {1, 1}, {L"P (COM9)"}},
+        {"none", {}, {0, 0}, {}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ConnectedPhone> phones = {Phone("USB 65", "P (COM3)"), Phone("USB 66", "P (COM4)")};
+        phones[0].present = 0;  // a mark left by an earlier read
+        ReconcileMappingList(c.mapping, phones);
+        EXPECT_EQ((std::vector<unsigned char>{phones[0].present, phones[1].present}), c.present);
+        std::vector<std::wstring> free;
+        for (const DeviceInfo& record : c.mapping)
+            if (!record.portName.empty()) free.push_back(record.portName);
+        EXPECT_EQ(free, c.freePorts);
+    }
 }
 
 TEST(ConnectedPhoneListTest, LowestFreeIdFillsGaps) {
@@ -91,17 +111,16 @@ TEST(ConnectedPhoneListTest, AtMostOneRecordPerSlotAndOnlyTheEightSlots) {
     EXPECT_EQ(list.Records().size(), kConnectionCount);
 }
 
-TEST(ConnectedPhoneListTest, TakesTheFirstAbsentRecordAndLaterOnesMoveUp) {
+TEST(ConnectedPhoneListTest, TakesTheRecordOfItsIdAndLaterOnesMoveUp) {
     ConnectedPhoneList list;
     for (const char* id : {"USB 65", "USB 66", "USB 67"}) list.Append(Phone(id, id));
-    list.Records()[1].present = 0;
-    list.Records()[2].present = 0;
 
-    auto taken = list.TakeFirstAbsent();
+    auto taken = list.Take("USB 66");
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->connectionId, "USB 66");
     ASSERT_EQ(list.Records().size(), 2u);
     EXPECT_EQ(list.Records()[1].connectionId, "USB 67");
+    EXPECT_FALSE(list.Take("USB 66"));
 }
 
 class AdapterRegistryTest : public ::testing::Test {
@@ -113,9 +132,17 @@ protected:
         EXPECT_TRUE(registry->AcceptPhone(Phone(id, "P (COM3)"), std::move(adapter), L"Orvel M10i"));
         return *static_cast<FakeAdapter*>(raw);
     }
-    void MarkAbsent() {
+    // The read no longer lists any port; the one phone marked absent.
+    SlotLink MarkAbsent() {
         std::vector<DeviceInfo> none;
         registry->ReconcileMappingList(none);
+        std::vector<SlotLink> absent = registry->AbsentPhoneLinks();
+        EXPECT_EQ(absent.size(), 1u);
+        return absent.empty() ? SlotLink{} : absent.front();
+    }
+    std::optional<DepartedPhone> Depart() {
+        SlotLink link = MarkAbsent();
+        return registry->TakePhone(link);
     }
 
     FakeLab lab;
@@ -136,8 +163,7 @@ TEST_F(AdapterRegistryTest, ALeaseIsGivenOnlyForARegisteredConnection) {
 
 TEST_F(AdapterRegistryTest, DepartureClosesThenReleasesWhenNobodyHoldsTheAdapter) {
     FakeAdapter& adapter = Accept("USB 65");
-    MarkAbsent();
-    auto departed = registry->TakeDepartedPhone();
+    auto departed = Depart();
     ASSERT_TRUE(departed);
     EXPECT_FALSE(registry->HasAdapters());
     departed->adapter.reset();
@@ -151,8 +177,7 @@ TEST_F(AdapterRegistryTest, ALeaseKeepsTheAdapterOpenUntilItGoes) {
     ASSERT_TRUE(lease);
     EXPECT_EQ(lease.deviceName, L"Orvel M10i");
 
-    MarkAbsent();
-    registry->TakeDepartedPhone()->adapter.reset();
+    Depart()->adapter.reset();
     EXPECT_FALSE(registry->AcquireAdapter("USB 65"));
     EXPECT_EQ(adapter.closeCalls, 0);
     EXPECT_FALSE(adapter.released);
@@ -165,9 +190,45 @@ TEST_F(AdapterRegistryTest, ALeaseKeepsTheAdapterOpenUntilItGoes) {
 
 TEST_F(AdapterRegistryTest, DepartureWithoutAnAbsentPhoneTakesNothing) {
     Accept("USB 65");
-    EXPECT_FALSE(registry->TakeDepartedPhone());
+    std::vector<DeviceInfo> stillMapped = {{L"P (COM3)", L"Orvel M10i"}};
+    registry->ReconcileMappingList(stillMapped);
+    EXPECT_TRUE(registry->AbsentPhoneLinks().empty());
     EXPECT_EQ(registry->KnownPhoneCount(), 1);
     EXPECT_TRUE(registry->HasAdapters());
+}
+
+// A link is taken out only while its slot still holds it: a slot given to
+// another phone meanwhile is left alone.
+TEST_F(AdapterRegistryTest, APhoneIsTakenOnlyWithTheAdapterItWasSeenWith) {
+    Accept("USB 65");
+    SlotLink link = MarkAbsent();
+    SlotLink other{link.connectionId, nullptr};
+    EXPECT_FALSE(registry->TakePhone(other));
+    EXPECT_FALSE(registry->TakePhone(SlotLink{"USB 66", link.adapter}));
+    EXPECT_EQ(registry->ConnectedPhones().size(), 1u);
+    EXPECT_TRUE(registry->TakePhone(link));
+    EXPECT_FALSE(registry->TakePhone(link)) << "once";
+}
+
+TEST_F(AdapterRegistryTest, ALinkIsMarkedSuspectUntilItIsClearedOrItsPhoneGoes) {
+    Accept("USB 65");
+    AdapterLease lease = registry->AcquireAdapter("USB 65");
+    OpenAdapter stranger(lab, nullptr);
+    registry->MarkLinkSuspect("USB 65", &stranger);
+    registry->MarkLinkSuspect("USB 66", lease.adapter.get());
+    EXPECT_TRUE(registry->SuspectLinks().empty()) << "only the adapter the slot holds";
+
+    registry->MarkLinkSuspect("USB 65", lease.adapter.get());
+    std::vector<SlotLink> suspect = registry->SuspectLinks();
+    ASSERT_EQ(suspect.size(), 1u);
+    EXPECT_EQ(suspect.front().connectionId, "USB 65");
+    EXPECT_EQ(suspect.front().adapter, lease.adapter);
+    registry->ClearLinkSuspect(suspect.front());
+    EXPECT_TRUE(registry->SuspectLinks().empty());
+
+    registry->MarkLinkSuspect("USB 65", lease.adapter.get());
+    ASSERT_TRUE(registry->TakePhone(registry->SuspectLinks().front()));
+    EXPECT_TRUE(registry->SuspectLinks().empty());
 }
 
 TEST_F(AdapterRegistryTest, AcceptingAHeldSlotChangesNothing) {

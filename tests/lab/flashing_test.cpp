@@ -436,6 +436,8 @@ TEST_F(FlashingTest, FlashingCallsRefuseBadInputWithoutCrashing) {
     VarnFlashFiles files = package->FileSet();
     lab_test::MessageListener listener;
     EXPECT_EQ(flasher->GetPortInfo(nullptr), PHONE_LAB_BAD_ARGUMENT);
+    phone_lab::InjectFault("GetPortInfo", 0, PHONE_LAB_ONCE);
+    EXPECT_EQ(flasher->GetPortInfo(nullptr), 0) << "a fault answering 0 without a list";
     EXPECT_EQ(flasher->OpenDevice(nullptr), PHONE_LAB_BAD_ARGUMENT);
     EXPECT_EQ(flasher->OpenDevice(L"\\\\.\\OrvelFlash1"), PHONE_LAB_NO_PHONE);
     EXPECT_EQ(flasher->FlashDevice(&files, &listener), PHONE_LAB_NOT_OPEN);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -126,6 +127,27 @@ TEST_F(LabTest, UnmappedPhoneIsCountedButHasNoPortYet) {
     Adapter link(12);
     EXPECT_EQ(link.createResult, 0);
     EXPECT_EQ(link.openResult, PHONE_LAB_NO_PHONE);
+}
+
+// A serial device of another make: its port is mapped and opens, but it does
+// not speak the phone's data link.
+TEST_F(LabTest, ADeviceWithoutTheDataLinkOpensButAnswersNoRead) {
+    phone_lab::Phone device = Plugged(1, kM10, 12).Set("usb_name", "Foreign Modem").Set("data_link", 0);
+    EXPECT_EQ(device.Get("data_link"), "0");
+    EXPECT_EQ(DetectedCount(), 0);
+    EXPECT_EQ(Mapping().size(), 1u);
+    Adapter link(12);
+    ASSERT_TRUE(link.Open());
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE);
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetIMEINumber), PHONE_LAB_NO_PHONE);
+    int outcome = -1;
+    EXPECT_EQ(link.adapter->GetSelfTestResult(0, &outcome), PHONE_LAB_NO_PHONE);
+    EXPECT_EQ(link.adapter->RestartPhone(), PHONE_LAB_NO_PHONE);
+    EXPECT_EQ(link.LastError(), "the device does not answer as a phone");
+
+    device.Set("data_link", 1);
+    EXPECT_EQ(link.Read(&DataAdapter::GetModelName), kM10) << "the same link answers once the key is back";
+    EXPECT_EQ(phone_lab::AddPhone(2, kM10).Get("data_link"), "1");
 }
 
 TEST_F(LabTest, ExplicitPortNameIsMappedAsGiven) {
@@ -296,6 +318,30 @@ TEST_F(LabTest, AHardwareTestTakesItsTimeWithoutHoldingTheLab) {
     EXPECT_FALSE(answered) << "100 s of lab time are 1 s here";
     test.join();
     EXPECT_TRUE(answered);
+}
+
+// The phone leaves once it answered, so while a long device test runs it is
+// still there.
+TEST_F(LabTest, APhoneScriptedToLeaveAfterALongTestStaysUntilItAnswered) {
+    phone_lab::Phone phone =
+        Plugged(1, kC21, 12).Set("hardware_test_ms", 100000).Set("leave_after", "GetHardwareTest");
+    Adapter link(12);
+    std::atomic<bool> answered{false};
+    std::atomic<int> result{-1};
+    std::thread test([&] {
+        int outcome = -1;
+        result = link.adapter->GetHardwareTest(0, &outcome);
+        answered = true;
+    });
+    while (phone_lab::CallCount("GetHardwareTest") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(DetectedCount(), 1) << "the phone left when the call began";
+    EXPECT_EQ(phone.Get("present"), "1");
+    EXPECT_FALSE(answered) << "100 s of lab time are 1 s here";
+    test.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(DetectedCount(), 0);
+    EXPECT_EQ(phone.Get("present"), "0");
+    EXPECT_EQ(phone.Get("leave_after"), "");
 }
 
 TEST_F(LabTest, SettingAnOutcomeStartsItsListAgain) {
@@ -613,6 +659,15 @@ TEST_F(LabTest, CompanionsRefuseBadInputWithoutCrashing) {
     EXPECT_EQ(link.adapter->GetSelfTestResult(0, nullptr), PHONE_LAB_BAD_ARGUMENT);
     EXPECT_EQ(link.adapter->OpenPort(12, nullptr), 0);
     EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName, 1), 0);
+}
+
+// A fault that answers 0 leaves the outputs alone, also when there is none.
+TEST_F(LabTest, AMappingFaultAnswering0WithoutAListTouchesNothing) {
+    Plugged(1, kM10, 12);
+    phone_lab::InjectFault("GetMapingList", 0, PHONE_LAB_ONCE);
+    EXPECT_EQ(GetMapingList(nullptr), 0);
+    EXPECT_EQ(GetMapingList(nullptr), PHONE_LAB_BAD_ARGUMENT) << "the fault was used up";
+    EXPECT_EQ(Mapping().size(), 1u);
 }
 
 TEST_F(LabTest, RemovedPhoneLeavesItsLinkDead) {

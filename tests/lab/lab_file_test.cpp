@@ -65,6 +65,15 @@ TEST_F(LabFileTest, FileDefinesThePhones) {
     EXPECT_EQ(Adapter(7).Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), "QH-104");
 }
 
+TEST_F(LabFileTest, AFileDefinesASerialDeviceOfAnotherMake) {
+    UseFile("[phone 1]\nmodel = Orvel M10(QH-101)\nport = 9\nusb_name = Foreign Modem\ndata_link = 0\n");
+    EXPECT_EQ(DetectedCount(), 0);
+    EXPECT_EQ(Mapping().size(), 1u);
+    Adapter link(9);
+    ASSERT_TRUE(link.Open());
+    EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE);
+}
+
 TEST_F(LabFileTest, RewrittenFileChangesTheLabAtTheNextCall) {
     UseFile(kTwoPhones);
     Adapter link(12);

@@ -123,7 +123,9 @@ TEST_F(ProductFactoryTest, APhoneThatLeavesDuringTheModelCheckGetsNoProduct) {
     slow.onRead = [&] {
         std::vector<DeviceInfo> onlyTheOther = {{L"Orvel USB (COM6)", L"device"}};
         registry.ReconcileMappingList(onlyTheOther);
-        std::optional<DepartedPhone> departed = registry.TakeDepartedPhone();
+        std::vector<SlotLink> absent = registry.AbsentPhoneLinks();
+        ASSERT_EQ(absent.size(), 1u);
+        std::optional<DepartedPhone> departed = registry.TakePhone(absent.front());
         ASSERT_TRUE(departed.has_value());
         registry.FinishDeparture(departed->phone.connectionId);
     };

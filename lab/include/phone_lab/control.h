@@ -7,6 +7,7 @@
 // companions hand them out in the ANSI code page or as wide text. Field keys
 // are those of the lab file: model, type_designator, cpc, imei, hwid,
 // sw_version, psn, usb_name, port, port_name, device_name, present, mapped,
+// data_link (0: a device of another make, whose reads all fail),
 // restart, restart_error, self_test.<index>, hardware_test.<number>,
 // hardware_test_ms, leave_after (a call name: the phone leaves once it
 // answered it), and for
