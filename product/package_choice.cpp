@@ -33,13 +33,11 @@ bool IsParentFolderPart(const std::wstring& part) {
     return std::count(part.begin(), part.end(), L'.') >= kParentFolderDots;
 }
 
-// The part as Windows looks it up among the devices: trailing dots and
-// blanks gone, then the text before the first dot, its trailing blanks gone,
-// upper-cased.
+// The part as Windows looks it up among the devices: the text before the
+// first dot (so trailing dots and any extension go), its trailing blanks
+// gone, upper-cased.
 std::wstring DeviceLookupName(const std::wstring& part) {
-    std::wstring name = part;
-    while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
-    name = name.substr(0, name.find(L'.'));
+    std::wstring name = part.substr(0, part.find(L'.'));
     while (!name.empty() && name.back() == L' ') name.pop_back();
     for (wchar_t& c : name) c = AsciiUpper(c);
     return name;
