@@ -71,6 +71,13 @@ std::vector<DirectoryEntry> ListDirectory(const std::wstring& folder, const std:
 // not a folder, no access) from one that holds nothing (true, no entries).
 bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, std::vector<DirectoryEntry>& entries);
 
+// The order Windows' own file systems list a folder in, the same on every
+// system: the names' UTF-16 code units compared ordinally after upper-casing
+// (the letters WildcardMatch folds; every other unit, surrogates included,
+// as it is); names that differ only in case then by their own code units.
+// Negative, 0 or positive as `a` comes before, equals or follows `b`.
+int CompareFileNames(std::wstring_view a, std::wstring_view b);
+
 bool CreateDirectory(const std::wstring& folder);
 // Removes a folder that holds nothing.
 bool RemoveEmptyDirectory(const std::wstring& folder);

@@ -1,5 +1,7 @@
 #include "product/package_choice.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "values/text.h"
 
@@ -7,9 +9,39 @@ namespace rvx {
 namespace {
 
 constexpr wchar_t kPackageExtension[] = L".vpl";
-constexpr wchar_t kParentFolder[] = L"..";
+constexpr std::ptrdiff_t kParentFolderDots = 2;  // ".."
+
+constexpr const wchar_t* kDeviceNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+constexpr const wchar_t* kNumberedDevices[] = {L"COM", L"LPT"};
+constexpr wchar_t kSuperscriptDigits[] = {L'\u00b9', L'\u00b2', L'\u00b3'};
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+bool IsDeviceDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return true;
+    for (wchar_t superscript : kSuperscriptDigits)
+        if (c == superscript) return true;
+    return false;
+}
+
+// "..", and what Windows makes of dots and blanks only ("...", ".. "):
+// the folder above, never a name in this one.
+bool IsParentFolderPart(const std::wstring& part) {
+    if (part.find_first_not_of(L". ") != std::wstring::npos) return false;
+    return std::count(part.begin(), part.end(), L'.') >= kParentFolderDots;
+}
+
+// The part as Windows looks it up among the devices: the text before the
+// first dot (so trailing dots and any extension go), its trailing blanks
+// gone, upper-cased.
+std::wstring DeviceLookupName(const std::wstring& part) {
+    std::wstring name = part.substr(0, part.find(L'.'));
+    while (!name.empty() && name.back() == L' ') name.pop_back();
+    for (wchar_t& c : name) c = AsciiUpper(c);
+    return name;
+}
 
 std::wstring WithoutFirstHyphen(std::wstring text) {
     std::size_t hyphen = text.find(L'-');
@@ -43,6 +75,18 @@ std::wstring PackageFileNameWithProductCode(const std::wstring& typeDesignator, 
     return WithoutFirstHyphen(typeDesignator) + L"_" + productCode + L"_" + versionName + kPackageExtension;
 }
 
+bool IsReservedDeviceName(const std::wstring& part) {
+    const std::wstring name = DeviceLookupName(part);
+    for (const wchar_t* device : kDeviceNames)
+        if (name == device) return true;
+    for (const wchar_t* prefix : kNumberedDevices) {
+        const std::wstring stem = prefix;
+        if (name.size() == stem.size() + 1 && name.compare(0, stem.size(), stem) == 0 && IsDeviceDigit(name.back()))
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::wstring> FlashFilePath(const std::wstring& folder, const std::wstring& name) {
     if (name.empty() || IsSeparator(name.front()) || name.find(L':') != std::wstring::npos) return std::nullopt;
     std::wstring relative;
@@ -50,12 +94,19 @@ std::optional<std::wstring> FlashFilePath(const std::wstring& folder, const std:
     while (start <= name.size()) {
         std::size_t end = start;
         while (end < name.size() && !IsSeparator(name[end])) ++end;
-        if (name.compare(start, end - start, kParentFolder) == 0) return std::nullopt;
+        const std::wstring part = name.substr(start, end - start);
+        if (IsParentFolderPart(part) || IsReservedDeviceName(part)) return std::nullopt;
         relative.append(name, start, end - start);
         if (end < name.size()) relative.push_back(platform::kPathSeparator);
         start = end + 1;
     }
     return folder + relative;
+}
+
+bool IsPackageFolderFileName(const std::wstring& name) {
+    for (wchar_t c : name)
+        if (IsSeparator(c)) return false;
+    return FlashFilePath(std::wstring(), name).has_value();
 }
 
 }  // namespace rvx

@@ -23,10 +23,21 @@ std::wstring PackageFileName(const std::wstring& typeDesignator, const std::wstr
 std::wstring PackageFileNameWithProductCode(const std::wstring& typeDesignator, const std::wstring& productCode,
                                             const std::wstring& versionName);
 
+// Whether Windows opens a device for this path part, whatever the folder:
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9, LPT0 to LPT9 (also with
+// a superscript 1, 2 or 3), in any case, with or without an extension, after
+// the trailing dots and blanks Windows strips ("nul .txt", "COM1.").
+bool IsReservedDeviceName(const std::wstring& part);
+
 // A flash file name of a package as a path under `folder`, or nothing when
 // the name would leave it: empty, absolute (either separator first), with a
-// drive letter or any other colon, or with a ".." part. Either separator
-// separates folders; the result uses the platform's.
+// drive letter or any other colon, with a ".." part, or with a part that
+// names a device. Either separator separates folders; the result uses the
+// platform's.
 std::optional<std::wstring> FlashFilePath(const std::wstring& folder, const std::wstring& name);
+
+// Whether `name` names a file directly in the package folder, as the VPL
+// file of an update must: a name FlashFilePath keeps, without separators.
+bool IsPackageFolderFileName(const std::wstring& name);
 
 }  // namespace rvx

@@ -83,6 +83,7 @@ int CSampleProduct::GetPhoneInfo(std::wstring, int checkForUpdates, IPhoneInform
     platform::DebugLine(kStartLine);
     PhoneTextRead designator = ReadLogged(phone_, kTypeDesignatorRead, errorText);
     if (!designator.ok) return kResultNotIdentified;
+    infoDesignator_ = designator.text;
     PhoneTextRead productCode = ReadLogged(phone_, kProductCodeRead, errorText);
     PhoneTextRead imei = ReadLogged(phone_, kImeiRead, errorText);
     if (imei.ok) {

@@ -87,6 +87,8 @@ private:
     // the product code and its first twelve files are inside the package
     // folder, readable and short enough for the flashing library.
     bool CheckPackage(const std::wstring& packageFile, const std::wstring& productCode);
+    // 400 with " Get the file List failed!": nothing is started on the phone.
+    int RefuseFileList(IString* errorText);
     // Restart, flashing and the outcome, from the listener pause on.
     int RestartAndFlash(ProgressReporter* progress, IString* errorText);
 
@@ -94,6 +96,8 @@ private:
     std::unique_ptr<CVPLConfig> vplConfig_;
     PhoneLink phone_;
     std::wstring deviceName_;
+    // The type designator GetPhoneInfo read last: the one its offers are for.
+    std::wstring infoDesignator_;
     // Full paths of the package being installed, emptied after flashing.
     std::vector<std::wstring> flashFiles_;
     // Made by the phone update; gone only once the library cannot reach it.

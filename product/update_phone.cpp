@@ -50,6 +50,9 @@ constexpr wchar_t kProductCodeLine[] = L"[ServiceModule00006]The package does no
 constexpr wchar_t kTooFewFilesLine[] = L"[ServiceModule00006]The package lists fewer than twelve flash files: ";
 constexpr wchar_t kOutsideLine[] = L"[ServiceModule00006]A flash file lies outside the package folder: ";
 constexpr wchar_t kUnreadableLine[] = L"[ServiceModule00006]A flash file cannot be read: ";
+constexpr wchar_t kDesignatorChangedLine[] =
+    L"[ServiceModule00006]The phone's type designator changed after the offers were read: ";
+constexpr wchar_t kPackageOutsideLine[] = L"[ServiceModule00006]The package file lies outside the package folder: ";
 constexpr wchar_t kTooLongLine[] = L"[ServiceModule00006]A flash file path is too long for the flashing library: ";
 
 constexpr char kFlashFilesPath[] = "VariantPackingList/Variant/FileList/File";
@@ -96,6 +99,14 @@ bool IsReadableFile(const std::wstring& path) {
     return !file.ReadFailed();
 }
 
+// A package file name that stays in the package folder; an empty name (no
+// version chosen) lists no file further on.
+bool StaysInPackageFolder(const std::wstring& packageFile) {
+    if (packageFile.empty() || IsPackageFolderFileName(packageFile)) return true;
+    Debug(kPackageOutsideLine + packageFile);
+    return false;
+}
+
 void LogVersionsWalked(IFirmwareVersionList* versions, std::size_t walked) {
     for (std::size_t i = 0; i < walked; ++i) {
         IFirmwareVersion* version = versions->GetAt(static_cast<unsigned int>(i));
@@ -130,6 +141,12 @@ int CSampleProduct::UpdatePhone(std::wstring callerId, IPhoneIdentifier* phoneId
     Debug(L"[ServiceModule00006]nUpdateFirmware = " + std::to_wstring(nUpdateFirmware) + L"\n");
     Debug(bRefurbish ? L"[ServiceModule00006]bRefurbish = true" : L"[ServiceModule00006]bRefurbish = false");
     Debug(firmwareId);
+    // The offers were made for the designator GetPhoneInfo read; a phone that
+    // now names another would have the package name follow it anywhere.
+    if (typeDesignator != infoDesignator_) {
+        Debug(kDesignatorChangedLine + typeDesignator);
+        return RefuseFileList(errorText);
+    }
 
     const std::wstring productCode = TextOrEmpty(info.GetFirmwareVersion()->GetVariant());
     std::wstring packageFile = ChoosePackage(update, firmwareId, typeDesignator, productCode);
@@ -137,12 +154,8 @@ int CSampleProduct::UpdatePhone(std::wstring callerId, IPhoneIdentifier* phoneId
     const std::wstring path = PackageFolder() + packageFile;
     Debug(path);
     platform::SleepMs(kBeforeFileListMs);
-    if (!GetFileList(path) || !CheckPackage(packageFile, productCode)) {
-        flashFiles_.clear();
-        Debug(kFileListLine);
-        SetText(errorText, kFileListText);
-        return kResultFileListUnreadable;
-    }
+    if (!StaysInPackageFolder(packageFile) || !GetFileList(path) || !CheckPackage(packageFile, productCode))
+        return RefuseFileList(errorText);
 
     if (services_.flashCalls) console_ = std::make_unique<FlashConsole>(*services_.flashCalls);
     if (!console_ || !console_->HasFlasher()) {
@@ -164,10 +177,20 @@ std::wstring CSampleProduct::ChoosePackage(IUpdateInformation& update, const std
     IFirmwareVersion* version = versions->GetAt(static_cast<unsigned int>(*chosen));
     const std::wstring name = TextOrEmpty(version ? version->GetName() : nullptr);
     std::wstring packageFile = PackageFileName(typeDesignator, name);
-    if (platform::FileExists(PackageFolder() + packageFile)) return packageFile;
+    // A name that would leave the folder is refused by the caller, never probed.
+    if (!IsPackageFolderFileName(packageFile) || platform::FileExists(PackageFolder() + packageFile))
+        return packageFile;
     // Offered from TD_CPC_V.vpl, whose product code part the offer dropped.
     std::wstring withProductCode = PackageFileNameWithProductCode(typeDesignator, productCode, name);
-    return platform::FileExists(PackageFolder() + withProductCode) ? withProductCode : packageFile;
+    bool found = IsPackageFolderFileName(withProductCode) && platform::FileExists(PackageFolder() + withProductCode);
+    return found ? withProductCode : packageFile;
+}
+
+int CSampleProduct::RefuseFileList(IString* errorText) {
+    flashFiles_.clear();
+    Debug(kFileListLine);
+    SetText(errorText, kFileListText);
+    return kResultFileListUnreadable;
 }
 
 bool CSampleProduct::GetFileList(const std::wstring& path) {

@@ -1,5 +1,7 @@
 #include "formats/vpl/vpl_config.h"
 
+#include <algorithm>
+
 #include "formats/vpl/package_folder.h"
 #include "platform/platform.h"
 
@@ -71,6 +73,10 @@ bool CVPLConfig::FindPackages(const std::wstring& typeDesignator, const std::wst
         Log(L"[ServiceModule00006]Invalid Vpl File handle\n");
         return false;
     }
+    // The offers and their merge follow the listing: one order on every system.
+    std::sort(listing.begin(), listing.end(), [](const platform::DirectoryEntry& a, const platform::DirectoryEntry& b) {
+        return platform::CompareFileNames(a.name, b.name) < 0;
+    });
     const std::wstring excluded = kExcludedName;
     for (const platform::DirectoryEntry& entry : listing) {
         if (entry.isDirectory) continue;

@@ -101,6 +101,7 @@ void MakePathsAbsolute(GlobalOptions& global, CommandOptions& options) {
 
 int ExitStatusFor(const Command& command, int result) {
     if (Interrupts::Instance().Interrupted() && !command.untilCtrlC) return kExitInterrupted;
+    if (result == kResultAmbiguousArgument) return kExitUsage;
     return result == 0 ? kExitSuccess : kExitOperationFailed;
 }
 

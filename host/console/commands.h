@@ -60,6 +60,9 @@ const std::vector<Command>& OperationCommands();
 
 // What RunOperation answers for a call it did not start after a Ctrl-C.
 constexpr int kResultInterrupted = -1;
+// What a command answers when its arguments name no single thing to do (it
+// said why): the usage exit status.
+constexpr int kResultAmbiguousArgument = -2;
 
 // Shared by the commands: runs one interface call with its progress shown
 // and its result recorded (text, or the JSON document's `key`).

@@ -1,5 +1,6 @@
 #include "host/console/phone_commands.h"
 
+#include <optional>
 #include <regex>
 
 #include "host/console/command_support.h"
@@ -11,6 +12,11 @@ namespace {
 
 constexpr wchar_t kNoText[] = L"";
 constexpr int kUpdateFirmware = 1;
+// SetFirmwareUpdateRecommended's value when the phone has the newest offer.
+constexpr int kPhoneHasNewest = 2;
+// What the update answers when there is nothing it could flash.
+constexpr int kResultNothingOffered = 1;
+constexpr int kResultSuccess = 0;
 constexpr char kSelfTestResultFile[] = "SelfTestResult.xml";
 constexpr char kDefinitionsFile[] = "SettingsDefinitions.xml";
 constexpr char kDefaultValuesFile[] = "SettingsDefaultValues.xml";
@@ -64,8 +70,82 @@ void ShowPhone(Context& context, testhost::HostPhoneInformation& info, const std
                                {"functions 1-6", FlagsText(info.Functions())}});
 }
 
-std::string FirstOfferId(testhost::HostUpdateInformation& update) {
-    return update.Versions().Size() ? Narrow(update.Versions().At(0)->Id()) : std::string();
+// The offers `id` names, as UpdatePhone chooses among them: those whose id or
+// description equals it, else those whose description contains it.
+std::vector<testhost::HostFirmwareVersion*> OffersNamed(testhost::HostFirmwareVersionList& offers,
+                                                        const std::wstring& id) {
+    std::vector<testhost::HostFirmwareVersion*> equal, containing;
+    for (std::size_t i = 0; i < offers.Size(); ++i) {
+        testhost::HostFirmwareVersion* offer = offers.At(i);
+        if (offer->Id() == id || offer->Description() == id)
+            equal.push_back(offer);
+        else if (offer->Description().find(id) != std::wstring::npos)
+            containing.push_back(offer);
+    }
+    return equal.empty() ? containing : equal;
+}
+
+// The firmware an update flashes: the whole id of the one offer chosen, or
+// why nothing is flashed.
+struct FirmwareChoice {
+    std::wstring id;
+    std::optional<int> stop;  // set: nothing is flashed and the command answers this
+    std::string note;         // why nothing is flashed, when that is no mistake
+    std::string error;        // why nothing is flashed, when the id names no single offer
+};
+
+// Nothing to flash: the phone runs the newest offer already, or one newer.
+bool HasNewestOffer(const testhost::HostUpdateInformation& update, const std::wstring& installed) {
+    return update.UpdateText() == installed || update.FirmwareUpdateRecommended() == kPhoneHasNewest;
+}
+
+std::string OfferList(const std::vector<testhost::HostFirmwareVersion*>& offers) {
+    std::vector<std::string> shown;
+    for (const testhost::HostFirmwareVersion* offer : offers)
+        shown.push_back(Narrow(offer->Id()) + " (" + Narrow(offer->Description()) + ")");
+    return Join(shown, ", ");
+}
+
+FirmwareChoice NothingFlashed(Json& document, const std::string& reason, int answer, const std::string& why,
+                              const std::string& hint = {}) {
+    document["nothing_flashed"] = reason;
+    return {{}, answer, why + ": nothing flashed" + (hint.empty() ? "" : " (" + hint + ")"), {}};
+}
+
+// Without --firmware the module's newest offer (its update text), never
+// merely the first listed; with it, the one offer it names.
+FirmwareChoice ChooseFirmware(Context& context, PhoneRead& before) {
+    Json& document = context.screen.Document();
+    const std::wstring newest = before.update.UpdateText();
+    const std::wstring installed = before.info.Firmware().Name();
+    const bool named = !context.options.firmwareId.empty();
+    const std::wstring wanted = named ? Wide(context.options.firmwareId) : newest;
+    if (!named && newest.empty())
+        return NothingFlashed(document, "no firmware offered", kResultNothingOffered,
+                              "the module offers no firmware for this phone");
+    if (!named && HasNewestOffer(before.update, installed)) {
+        std::string which = newest == installed ? "is installed already" : "is not newer";
+        return NothingFlashed(document, "newest offer installed", kResultSuccess,
+                              "the phone runs " + Narrow(installed) + "; the newest offer, " + Narrow(newest) + ", " +
+                                  which,
+                              "name a version with --firmware to flash it");
+    }
+    std::vector<testhost::HostFirmwareVersion*> matches = OffersNamed(before.update.Versions(), wanted);
+    if (matches.size() > 1) {
+        Json ids = Json::array();
+        for (const testhost::HostFirmwareVersion* offer : matches) ids.push_back(Narrow(offer->Id()));
+        document["matching_offers"] = ids;
+        std::string what = named ? "--firmware \"" + Narrow(wanted) + "\"" : "the newest version " + Narrow(wanted);
+        return {{}, kResultAmbiguousArgument, {},
+                what + " names " + std::to_string(matches.size()) + " offers: " + OfferList(matches) +
+                    "; give one offer's whole id with --firmware"};
+    }
+    if (matches.empty() && !named)
+        return NothingFlashed(document, "newest version not offered", kResultNothingOffered,
+                              "the newest version, " + Narrow(newest) +
+                                  ", is not among the offers (the firmware offer settings leave it out)");
+    // An id no offer names goes as given: the module answers for it.
+    return {matches.empty() ? wanted : matches.front()->Id(), std::nullopt, {}, {}};
 }
 
 // The tests of a self-test result document, as (name, outcome).
@@ -128,13 +208,24 @@ int UpdateCommand(Context& context) {
     std::wstring connection = ConnectionOf(context);
     PhoneRead before;
     ReadPhone(context, true, before);
-    std::string firmware = context.options.firmwareId.empty() ? FirstOfferId(before.update) : context.options.firmwareId;
-    context.screen.Document()["software_version_before"] = Narrow(before.info.Firmware().Name());
-    context.screen.Document()["firmware_id"] = firmware;
+    const std::string newest = Narrow(before.update.UpdateText());
+    FirmwareChoice choice = ChooseFirmware(context, before);
+    std::string firmware = Narrow(choice.id);
+    Json& document = context.screen.Document();
+    document["software_version_before"] = Narrow(before.info.Firmware().Name());
+    document["newest_offer"] = newest;
+    document["firmware_id"] = firmware;
     context.screen.ShowFields({{"software version", Narrow(before.info.Firmware().Name())},
-                               {"firmware chosen", firmware.empty() ? "(none offered)" : firmware}});
+                               {"newest offer", newest.empty() ? "(none)" : newest},
+                               {"firmware chosen", firmware.empty() ? "(none)" : firmware}});
+    if (!choice.note.empty()) context.screen.Note(choice.note);
+    if (!choice.error.empty()) {
+        document["error"] = choice.error;
+        context.screen.Error(choice.error);
+    }
+    if (choice.stop) return *choice.stop;
     testhost::HostPhoneIdentifier identifier(before.info.Imei());
-    std::wstring firmwareId = Wide(firmware);
+    const std::wstring& firmwareId = choice.id;
     int code = RunOperation(context, "UpdatePhone", "result", [&](IString* error) {
         return context.session.Main().UpdatePhone(kCallerId, connection.c_str(), &identifier, 0, kNoText,
                                                   kUpdateFirmware, context.options.refurbish ? 1 : 0,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "lab/state/clock_setting.h"
 #include "lab/state/text_values.h"
@@ -274,6 +275,8 @@ int Lab::ReadText(int handle, Call call, char* buffer, int size) {
     Phone* phone = nullptr;
     if (int result = CheckLink(*adapter, phone)) return result;
     CopyText(WideToAnsi(phone->*(read->second)), buffer, size);
+    if (call == PHONE_LAB_GET_TYPE_DESIGNATOR && !phone->nextTypeDesignator.empty())
+        phone->typeDesignator = std::exchange(phone->nextTypeDesignator, std::wstring());
     LeaveIfScripted(*phone, call);
     return PHONE_LAB_OK;
 }

@@ -246,6 +246,7 @@ const std::vector<Field>& Fields() {
         NumberField("reboot_ms", &Phone::rebootMs, 0, kMaxDelayMs),
         NumberField("hardware_test_ms", &Phone::hardwareTestMs, 0, kMaxDelayMs),
         LeaveAfterField(),
+        TextField("next_type_designator", &Phone::nextTypeDesignator),
         ConnectionField(),
         ReadOnlyField("mode", "the lab", [](const Phone& phone) { return ModeName(phone.flash.mode); }),
         ReadOnlyField("flashed_flags", "FlashDevice", FlashedFlags),

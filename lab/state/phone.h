@@ -80,6 +80,9 @@ struct Phone {
     // A call name: the phone leaves right after it answered that call once
     // (a phone pulled out mid-test); empty: never.
     std::string leaveAfter;
+    // What type_designator becomes once GetTypeDesignator has answered (a
+    // designator that reads one way, then another); empty: it stays.
+    std::wstring nextTypeDesignator;
 
     // Flashing mode and the restart cycle, all delays in lab milliseconds.
     std::wstring flashPort;                       // the PortInfo text OpenDevice takes

@@ -1,5 +1,8 @@
 // Conversions that are the same on every system: UTF-8 (over UTF-16 or
-// UTF-32 wide characters), ISO-8859-1, and wildcard matching.
+// UTF-32 wide characters), ISO-8859-1, wildcard matching and the order of
+// file names.
+#include <utility>
+
 #include "platform/common/wildcard.h"
 #include "platform/platform.h"
 
@@ -138,6 +141,53 @@ char32_t SmallLetter(wchar_t wide) {
     return c;
 }
 
+// The capital of a small letter of the same table (the inverse of
+// SmallLetter), as Windows' upcase table gives it for these scripts.
+char32_t CapitalLetter(char32_t c) {
+    if (c == 0xFF) return 0x178;
+    for (const CaseRange& range : kCaseRanges) {
+        if (c < range.first + range.toSmall) continue;
+        char32_t capital = c - range.toSmall;
+        if (capital <= range.last && (!range.alternating || (capital - range.first) % 2 == 0)) return capital;
+    }
+    return c;
+}
+
+// A wide text as UTF-16 code units, whatever the width of wchar_t: on POSIX
+// (UTF-32) a character beyond the BMP gives its surrogate pair.
+class Utf16Units {
+public:
+    explicit Utf16Units(std::wstring_view text) : text_(text) {}
+    bool AtEnd() const { return pendingLow_ == 0 && next_ == text_.size(); }
+    char16_t Next() {
+        if (pendingLow_ != 0) return std::exchange(pendingLow_, char16_t{0});
+        char32_t c = static_cast<char32_t>(text_[next_++]);
+        if constexpr (sizeof(wchar_t) == 2) return static_cast<char16_t>(c & 0xFFFF);
+        if (c > 0x10FFFF) return static_cast<char16_t>(kReplacement);
+        if (c < 0x10000) return static_cast<char16_t>(c);
+        c -= 0x10000;
+        pendingLow_ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        return static_cast<char16_t>(0xD800 + (c >> 10));
+    }
+
+private:
+    std::wstring_view text_;
+    std::size_t next_ = 0;
+    char16_t pendingLow_ = 0;
+};
+
+// Ordinal comparison of the UTF-16 code units, each first mapped by `unit`.
+template <typename Map>
+int CompareUnits(std::wstring_view a, std::wstring_view b, Map unit) {
+    Utf16Units left(a), right(b);
+    while (!left.AtEnd() && !right.AtEnd()) {
+        char32_t l = unit(left.Next()), r = unit(right.Next());
+        if (l != r) return l < r ? -1 : 1;
+    }
+    if (left.AtEnd() && right.AtEnd()) return 0;
+    return left.AtEnd() ? -1 : 1;
+}
+
 bool PlainWildcardMatch(std::wstring_view pattern, std::wstring_view name) {
     std::size_t p = 0, n = 0, starP = std::wstring_view::npos, starN = 0;
     while (n < name.size()) {
@@ -168,6 +218,13 @@ bool WildcardMatch(std::wstring_view pattern, std::wstring_view name) {
     return pattern.size() >= kAnyExtension.size() &&
            pattern.substr(pattern.size() - kAnyExtension.size()) == kAnyExtension &&
            PlainWildcardMatch(pattern.substr(0, pattern.size() - kAnyExtension.size()), name);
+}
+
+int CompareFileNames(std::wstring_view a, std::wstring_view b) {
+    int upper = CompareUnits(a, b, [](char16_t unit) { return CapitalLetter(unit); });
+    if (upper != 0) return upper;
+    // Only the case differs: still one order, so the listing is the same everywhere.
+    return CompareUnits(a, b, [](char16_t unit) { return static_cast<char32_t>(unit); });
 }
 
 }  // namespace rvx::platform

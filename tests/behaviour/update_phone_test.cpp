@@ -312,6 +312,34 @@ TEST_F(UpdateTest, AnIdNoVersionMatchesRestartsNothing) {
     ExpectNothingStarted();
 }
 
+// A phone whose type designator reads QH-103 for the offers and then
+// ../evil/QH-103 when the update names the package: the package name would
+// follow it out of the package folder. Refused before anything is read
+// there or started on the phone.
+TEST_F(UpdateTest, ADesignatorThatChangesAfterTheOffersIsRefused) {
+    Add(1).Set("flash_status_ms", 20);
+    std::wstring connection = PlugWithPackages(1);
+    const std::wstring sep(1, platform::kPathSeparator);
+    const std::wstring evil = packages_ + L".." + sep + L"evil" + sep;
+    ASSERT_TRUE(platform::CreateDirectory(evil));
+    std::vector<std::wstring> names = Names(L"evil");
+    for (std::size_t i = 0; i < names.size(); ++i) WriteFlashFile(names[i], i == 0 ? L"6.6.6" : L"");
+    std::string text = phone_lab::VplText({kCpc}, names);
+    ASSERT_TRUE(platform::WriteWholeFile(evil + L"QH103_20.1.1_PROD.vpl", text.data(), text.size()));
+    phone_lab::Phone(1).Set("next_type_designator", "../evil/QH-103");
+
+    platform::DebugCapture debug;
+    HostString error;
+    EXPECT_EQ(Update(connection, L"20.1.1_PROD", error), 400);
+    EXPECT_EQ(error.Text(), kFileListText);
+    EXPECT_TRUE(debug.Contains(kFileListLine));
+    EXPECT_TRUE(debug.Contains(L"[ServiceModule00006]The phone's type designator changed after the offers were read: "
+                               L"../evil/QH-103"));
+    EXPECT_EQ(phone_lab::Phone(1).Get("type_designator"), "../evil/QH-103") << "both reads were made";
+    ExpectNothingStarted();
+    EXPECT_EQ(phone_lab::Phone(1).Get("sw_version"), "10.1.1");
+}
+
 struct Refusal {
     const char* what;
     // Writes the package "QH103_9.0.vpl", offered as 9.0, or makes it unfit.

@@ -20,13 +20,14 @@ std::vector<Json> ProgressOf(const ConsoleRun& run, const std::string& operation
     return progress;
 }
 
-TEST(ConsoleOperations, AnUpdateFlashesTheFirstOfferWithProgressThroughItsStages) {
+TEST(ConsoleOperations, AnUpdateFlashesTheNewestOfferWithProgressThroughItsStages) {
     ConsoleRun run = RunConsoleWith(Fast({"--json", "update", "65"}));
     ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
     Json document = run.Document();
     EXPECT_EQ(document.at("result").at("code"), 0);
     std::string firmware = document.at("firmware_id");
     ASSERT_FALSE(firmware.empty());
+    EXPECT_EQ(document.at("newest_offer"), firmware);
     EXPECT_EQ(document.at("software_version_before"), "10.1.1");
     EXPECT_EQ(document.at("software_version_after"), firmware);
 
@@ -46,6 +47,61 @@ TEST(ConsoleOperations, AnUpdateOfAnIdNotOfferedFailsWithItsMeaning) {
     EXPECT_EQ(run.status, kExitOperationFailed) << run.out;
     EXPECT_NE(run.out.find("UpdatePhone:  400 (the firmware package's file list cannot be read)"), std::string::npos)
         << run.out;
+}
+
+// The C21-1 on USB 66 runs 10.2.1, the first version offered; the newest
+// offer, 20.2.2_PROD, is what an update without --firmware flashes.
+TEST(ConsoleOperations, AnUpdateWithoutAnIdFlashesTheNewestOfferNotTheFirst) {
+    ConsoleRun run = RunConsoleWith(Fast({"--json", "update", "66"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    Json document = run.Document();
+    EXPECT_EQ(document.at("software_version_before"), "10.2.1");
+    EXPECT_EQ(document.at("newest_offer"), "20.2.2_PROD");
+    EXPECT_EQ(document.at("firmware_id"), "20.2.2_PROD");
+    EXPECT_EQ(document.at("software_version_after"), "20.2.2_PROD");
+}
+
+// A phone that runs the newest offer already gets nothing flashed, unless
+// --firmware names that version.
+TEST(ConsoleOperations, AnUpdateOfAPhoneRunningTheNewestOfferFlashesNothingUnlessNamed) {
+    ScratchFolder folder;
+    folder.Write(L"lab.cfg", "[phone 1]\nmodel = C21-1(QH-103)\nsw_version = 20.1.2_PROD\nflash_status_ms = 10\n");
+    const std::string lab = platform::WideToUtf8(folder / L"lab.cfg");
+    ConsoleRun run = RunConsoleWith(Fast({"--json", "--lab", lab, "update"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    Json document = run.Document();
+    EXPECT_EQ(document.at("newest_offer"), "20.1.2_PROD");
+    EXPECT_EQ(document.at("nothing_flashed"), "newest offer installed");
+    EXPECT_EQ(document.at("firmware_id"), "");
+    EXPECT_FALSE(document.contains("result")) << "UpdatePhone was not called";
+    EXPECT_TRUE(ProgressOf(run, "UpdatePhone").empty());
+
+    ConsoleRun plain = RunConsoleWith(Fast({"--lab", lab, "update"}));
+    EXPECT_EQ(plain.status, kExitSuccess);
+    EXPECT_NE(plain.out.find("the newest offer, 20.1.2_PROD, is installed already: nothing flashed"),
+              std::string::npos) << plain.out;
+
+    ConsoleRun named = RunConsoleWith(Fast({"--json", "--lab", lab, "update", "--firmware", "20.1.2_PROD"}));
+    ASSERT_EQ(named.status, kExitSuccess) << named.out << named.err;
+    EXPECT_EQ(named.Document().at("result").at("code"), 0);
+    EXPECT_EQ(named.Document().at("firmware_id"), "20.1.2_PROD");
+    EXPECT_FALSE(ProgressOf(named, "UpdatePhone").empty());
+}
+
+// UpdatePhone takes an id contained in a description: the console hands it
+// the whole id of the one offer named, or says which offers an id names.
+TEST(ConsoleOperations, AnIdNamingSeveralOffersIsAUsageError) {
+    ConsoleRun run = RunConsoleWith(Fast({"update", "--firmware", "10.2", "66"}));
+    EXPECT_EQ(run.status, kExitUsage) << run.out << run.err;
+    EXPECT_NE(run.err.find("rvx-console: --firmware \"10.2\" names 2 offers: 10.2.1 (QH103_10.2.1), 10.2.2 "
+                           "(QH103_10.2.2); give one offer's whole id with --firmware"),
+              std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("UpdatePhone:"), std::string::npos) << run.out;
+
+    ConsoleRun unique = RunConsoleWith(Fast({"--json", "update", "--firmware", "0.2.2_P", "66"}));
+    ASSERT_EQ(unique.status, kExitSuccess) << unique.out << unique.err;
+    EXPECT_EQ(unique.Document().at("firmware_id"), "20.2.2_PROD");
+    EXPECT_EQ(unique.Document().at("software_version_after"), "20.2.2_PROD");
 }
 
 TEST(ConsoleOperations, PlainProgressLinesWhenStandardOutputIsNoTerminal) {

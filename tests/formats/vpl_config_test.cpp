@@ -151,13 +151,21 @@ TEST_F(VplReader, OtherDesignatorIsLoadedButNotOffered) {
 TEST_F(VplReader, LaterFileMergesIntoAnEarlierEntry) {
     WriteVpl(L"QH102_A_B.vpl", {L"C"});
     WriteVpl(L"QH102_X_A.vpl", {L"C"});
-    std::vector<platform::DirectoryEntry> listing = platform::ListDirectory(folder_);
-    ASSERT_EQ(listing.size(), 2u);
-    // The system chooses the order; the result follows it.
-    std::vector<PackageEntry> expected = listing[0].name == L"QH102_A_B.vpl"
-                                             ? std::vector<PackageEntry>{{L"A", L"QH102"}}
-                                             : std::vector<PackageEntry>{{L"X_A", L"QH102"}, {L"A_B", L"QH102"}};
-    EXPECT_EQ(Find(L"QH-102", L"C"), expected);
+    // Read by name, QH102_A_B.vpl first: its entry A_B takes the tail A of the second.
+    EXPECT_EQ(Find(L"QH-102", L"C"), (std::vector<PackageEntry>{{L"A", L"QH102"}}));
+}
+
+// The folder is read in one order on every system, by file name as Windows'
+// own file systems list it (upper-cased, code unit by code unit), whatever
+// order the system hands the names over in.
+TEST_F(VplReader, OffersFollowTheFileNamesInOneOrder) {
+    for (const wchar_t* version : {L"b2", L"\u00e9", L"10.1.10", L"a_3", L"z", L"B1", L"10.1.1", L"E", L"ab"})
+        WriteVpl(std::wstring(L"QH103_") + version + L".vpl", {L"C"});
+    std::vector<PackageEntry> expected;
+    for (const wchar_t* version : {L"10.1.1", L"10.1.10", L"ab", L"a_3", L"B1", L"b2", L"E", L"z", L"\u00e9"})
+        expected.push_back({version, L"QH103"});
+    std::vector<PackageEntry> found = Find(L"QH-103", L"C");
+    EXPECT_EQ(found, expected) << Describe(found);
 }
 
 TEST_F(VplReader, OnlyTheFirstHyphenGoes) {

@@ -301,6 +301,20 @@ TEST_F(LabTest, APhoneLeavesAfterTheCallItIsScriptedFor) {
     EXPECT_EQ(DetectedCount(), 0);
 }
 
+// A designator that reads one way and then another: the first read answers
+// the designator, every later one the next.
+TEST_F(LabTest, ATypeDesignatorChangesOnceItWasRead) {
+    phone_lab::Phone phone = Plugged(1, kC21, 12).Set("next_type_designator", "../evil/QH-103");
+    Adapter link(12);
+    ASSERT_TRUE(link.Open());
+    EXPECT_EQ(link.Read(&DataAdapter::GetCPC, kIdentityTextBufferSize), "059A001") << "another read changes nothing";
+    EXPECT_EQ(link.Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), "QH-103");
+    EXPECT_EQ(phone.Get("next_type_designator"), "");
+    EXPECT_EQ(link.Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), "../evil/QH-103");
+    EXPECT_EQ(link.Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), "../evil/QH-103");
+    EXPECT_EQ(phone.Get("type_designator"), "../evil/QH-103");
+}
+
 // A device test that takes its time holds up no other call.
 TEST_F(LabTest, AHardwareTestTakesItsTimeWithoutHoldingTheLab) {
     Plugged(1, kC21, 12).Set("hardware_test_ms", 100000);

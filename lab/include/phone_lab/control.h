@@ -10,7 +10,7 @@
 // data_link (0: a device of another make, whose reads all fail),
 // restart, restart_error, self_test.<index>, hardware_test.<number>,
 // hardware_test_ms, leave_after (a call name: the phone leaves once it
-// answered it), and for
+// answered it), next_type_designator (the designator once it was read), and for
 // flashing mode flash_port, flash_device_name, flash_appears, flash_listed,
 // flash_script, flash_fail_after, flash_after_close, flash_version,
 // restart_ms, flash_appear_ms, flash_status_ms, reboot_ms. Read only:
