@@ -12,10 +12,12 @@ namespace rvx {
 // Shared by the reporter and its delivery thread; the reporter outlives the
 // thread (its destructor joins), so the thread may hold a plain pointer.
 struct ProgressDelivery {
-    // Recursive like a critical section: a host that reported again from
-    // inside OnProgress would otherwise deadlock its own delivery thread.
+    // Recursive like a critical section: a host that reports again from
+    // inside OnProgress must not deadlock its own delivery thread.
     std::recursive_mutex lock;
     bool pending = false;  // a thread has started and not yet delivered
+    bool inHost = false;   // the delivery thread is inside OnProgress
+    bool reportedInHost = false;  // the host reported from inside OnProgress
     IHostCallback* host = nullptr;
     const wchar_t* callerId = nullptr;
     int activity = 0;
@@ -38,13 +40,26 @@ void CallHost(ProgressDelivery& delivery) {
     }
 }
 
+// Calls the host with the latest values; true when the host reported again
+// from inside OnProgress, a report this thread still has to deliver.
+bool DeliverOnce(ProgressDelivery& delivery) {
+    DeliveryGuard guard(delivery.lock);
+    delivery.inHost = true;
+    CallHost(delivery);
+    delivery.inHost = false;
+    bool again = delivery.reportedInHost;
+    delivery.reportedInHost = false;
+    if (!again) delivery.pending = false;
+    return again;
+}
+
 // The lock stays held while the host runs, on purpose: a Report made
-// meanwhile waits until the host returns.
+// meanwhile on another thread waits until the host returns. One the host
+// made itself (the same thread) is delivered a second later, like any other.
 void Deliver(ProgressDelivery* delivery) {
-    platform::SleepMs(kProgressDeliveryDelayMs);
-    DeliveryGuard guard(delivery->lock);
-    CallHost(*delivery);
-    delivery->pending = false;
+    do {
+        platform::SleepMs(kProgressDeliveryDelayMs);
+    } while (DeliverOnce(*delivery));
 }
 
 void StoreLatest(ProgressDelivery& delivery, const wchar_t* callerId, int activity, std::wstring&& text, int value1,
@@ -102,6 +117,8 @@ void ProgressReporter::Report(int activity, std::wstring text, int value1, int v
         StoreLatest(*delivery_, callerId_, activity, std::move(text), value1, value2);
         if (!delivery_->pending) {
             StartDelivery(*delivery_, host_);
+        } else if (delivery_->inHost) {
+            delivery_->reportedInHost = true;  // only the host's own thread gets here while it runs
         }
     } catch (...) {
         // No memory or no thread: this report is lost, the operation goes on.

@@ -140,7 +140,8 @@ public:
     void reset() noexcept { ref_.reset(); }
 
     std::int32_t get_length() const;
-    // The node at `index` (from 0); a null node past the end.
+    // The node at `index` (from 0); a null node for an index below 0 or from
+    // the length on (the COM DOM answers S_FALSE there), nothing raised.
     DomNode get_item(std::int32_t index) const;
 
     const detail::ObjectRef& ref() const noexcept { return ref_; }

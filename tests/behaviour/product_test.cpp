@@ -89,16 +89,13 @@ TEST_F(ProductTest, APhoneSwappedOnTheSameSlotIsNotTheOneTheHostIdentified) {
 // Every operation that checks the phone stops at a refused identity with
 // 301, reports nothing (the backup's first report precedes its check) and
 // fills nothing.
-TEST_F(ProductTest, EveryCheckingOperationRefusesAnotherPhonesImei) {
-    std::wstring connection = Connect(1);
-    Arrive(2, "X21-0(QH-104)");
+void ExpectEveryCheckingOperationRefuses(CPelmManufacturer& m, testhost::TestHostCallback& host,
+                                         const std::wstring& connection, HostPhoneIdentifier& identifier) {
     const wchar_t* c = connection.c_str();
-    HostPhoneIdentifier other(ImeiOf(2));
     HostStringList list;
     HostBinary first, second(std::vector<char>{'x'});
     HostString backupId, error;
     int a = -1, b = -1;
-    CPelmManufacturer& m = Manufacturer();
     struct Operation {
         const char* name;
         std::function<int()> call;
@@ -106,16 +103,21 @@ TEST_F(ProductTest, EveryCheckingOperationRefusesAnotherPhonesImei) {
         std::size_t reports;
     };
     const Operation operations[] = {
-        {"GetPhoneStatus", [&] { return m.GetPhoneStatus(L"c", c, &other, &a, &b, &error); }, kNotIdentified, 0},
-        {"BackupUserData", [&] { return m.BackupUserData(L"c", c, &other, 0, nullptr, &list, &backupId, &error); },
+        {"GetPhoneStatus", [&] { return m.GetPhoneStatus(L"c", c, &identifier, &a, &b, &error); }, kNotIdentified,
+         0},
+        {"BackupUserData",
+         [&] { return m.BackupUserData(L"c", c, &identifier, 0, nullptr, &list, &backupId, &error); },
          L"Check phone Fail,be sure phone was connected.", 1},
-        {"RestoreUserData", [&] { return m.RestoreUserData(L"c", c, &other, L"x", nullptr, &list, &error); },
+        {"RestoreUserData", [&] { return m.RestoreUserData(L"c", c, &identifier, L"x", nullptr, &list, &error); },
+         kNotIdentified, 0},
+        {"UpdatePhone", [&] { return m.UpdatePhone(L"c", c, &identifier, 0, L"", 7, 0, L"", L"", &error); },
          kNotIdentified, 0},
         {"GetSettingsDefinitions",
-         [&] { return m.GetSettingsDefinitions(L"c", c, &other, 1, &first, &second, &error); }, kNotIdentified, 0},
-        {"GetSettingsDefaultValues", [&] { return m.GetSettingsDefaultValues(L"c", c, &other, 0, &second, &error); },
-         kNotIdentified, 0},
-        {"WriteSettings", [&] { return m.WriteSettings(L"c", c, &other, &second, &error); }, kNotIdentified, 0},
+         [&] { return m.GetSettingsDefinitions(L"c", c, &identifier, 1, &first, &second, &error); }, kNotIdentified,
+         0},
+        {"GetSettingsDefaultValues",
+         [&] { return m.GetSettingsDefaultValues(L"c", c, &identifier, 0, &second, &error); }, kNotIdentified, 0},
+        {"WriteSettings", [&] { return m.WriteSettings(L"c", c, &identifier, &second, &error); }, kNotIdentified, 0},
     };
     for (const Operation& operation : operations) {
         host.ClearReports();
@@ -129,6 +131,22 @@ TEST_F(ProductTest, EveryCheckingOperationRefusesAnotherPhonesImei) {
     EXPECT_EQ(backupId.Text(), L"");
     EXPECT_TRUE(first.Bytes().empty());
     EXPECT_EQ(second.BytesAsString(), "x");
+}
+
+TEST_F(ProductTest, EveryCheckingOperationRefusesAnotherPhonesImei) {
+    std::wstring connection = Connect(1);
+    Arrive(2, "X21-0(QH-104)");
+    HostPhoneIdentifier other(ImeiOf(2));
+    ExpectEveryCheckingOperationRefuses(Manufacturer(), host, connection, other);
+}
+
+// An empty IMEI identifies no phone, not even against an empty claim.
+TEST_F(ProductTest, EveryCheckingOperationRefusesAnEmptyImeiClaimedAsEmpty) {
+    std::wstring connection = Connect(1);
+    phone_lab::Phone(1).Set("imei", "");
+    HostPhoneIdentifier empty(L"");
+    ExpectEveryCheckingOperationRefuses(Manufacturer(), host, connection, empty);
+    EXPECT_GE(phone_lab::CallCount("GetIMEINumber"), 7) << "each operation read the phone's IMEI";
 }
 
 TEST_F(ProductTest, APhoneLeavingDuringAnOperationIsReleasedOnceTheProductLetsGo) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -118,6 +119,24 @@ TEST_F(XmlDom, SelectionsThatMatchNothingRaiseNothing) {
     ASSERT_EQ(list.get_length(), 1);
     EXPECT_TRUE(list.get_item(1).isNull());
     EXPECT_TRUE(document_.get_documentElement().get_attributes().getNamedItem("missing").isNull());
+}
+
+// Lists of several lengths, so that a read past the end finds more than one
+// kind of neighbour.
+TEST_F(XmlDom, AnIndexOutsideTheListGivesANullNode) {
+    std::wstring text = L"<a>";
+    for (std::int32_t length = 0; length <= 9; ++length) {
+        ASSERT_TRUE(document_.loadXML(text + L"</a>"));
+        DomNodeList list = document_.selectNodes("/a/b");
+        ASSERT_EQ(list.get_length(), length);
+        for (std::int32_t index : {length, length + 1, -1, -length - 1, INT32_MIN, INT32_MAX}) {
+            DomNode node;
+            EXPECT_EQ(RaisedBy([&] { node = list.get_item(index); }), kS_OK) << index << " of " << length;
+            EXPECT_TRUE(node.isNull()) << index << " of " << length;
+        }
+        if (length > 0) EXPECT_EQ(list.get_item(length - 1).get_nodeTypedValue(), std::to_wstring(length - 1));
+        text += L"<b>" + std::to_wstring(length) + L"</b>";
+    }
 }
 
 TEST_F(XmlDom, FailingCallRaisesItsHResult) {

@@ -216,6 +216,29 @@ TEST_F(FlashingTest, OtherDeviceNameIsListedAsSuch) {
     EXPECT_EQ(list.ports, (std::vector<lab_test::FlashPort>{{L"\\\\.\\FlashA", L"OrvelDevice9"}}));
 }
 
+// A flash port is one flasher's while it holds it open; once closed the port
+// is free again.
+TEST_F(FlashingTest, ASecondFlasherCannotOpenAHeldFlashPort) {
+    phone_lab::Phone phone = Plugged(1, kPort);
+    Adapter link(kPort);
+    link.adapter->RestartPhone();
+    using Flasher = std::unique_ptr<VarnUsbFlash, void (*)(VarnUsbFlash*)>;
+    Flasher first(CreateVarnUsbFlash(), ReleaseVarnUsbFlash), second(CreateVarnUsbFlash(), ReleaseVarnUsbFlash);
+    lab_test::PortList list;
+    ASSERT_TRUE(WaitUntil([&] { return first->GetPortInfo(&list) == 0 && !list.ports.empty(); }));
+    const wchar_t* port = list.ports[0].openText.c_str();
+    ASSERT_EQ(first->OpenDevice(port), 0);
+    EXPECT_EQ(second->OpenDevice(port), PHONE_LAB_BUSY);
+    VarnFlashFiles files = package->FileSet();
+    lab_test::MessageListener listener;
+    EXPECT_EQ(second->FlashDevice(&files, &listener), PHONE_LAB_NOT_OPEN);
+    EXPECT_EQ(first->OpenDevice(port), PHONE_LAB_BUSY) << "a flasher opens one port once";
+    EXPECT_EQ(phone.Get("mode"), "flash");
+    EXPECT_EQ(first->CloseDevice(), 0);
+    EXPECT_EQ(second->OpenDevice(port), 0) << "the port was let go";
+    EXPECT_EQ(second->CloseDevice(), 0);
+}
+
 TEST_F(FlashingTest, FailedFlashDeviceLeavesThePhoneInFlashingMode) {
     phone_lab::Phone phone = Plugged(1, kPort);
     phone_lab::InjectFault("FlashDevice", 6);

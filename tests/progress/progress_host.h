@@ -3,6 +3,7 @@
 // be slow or to throw, noting when each delivery leaves the host.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     platform::Signal entered;    // set when a handler starts
     platform::Signal delivered;  // set when a handler has noted its end
     std::atomic<bool> requestThrows{false};
+    // Called inside each handler, with the number of deliveries before it;
+    // set before the first report.
+    std::function<void(std::size_t)> insideProgress;
 
 private:
     void Handle() {
@@ -49,12 +53,18 @@ private:
         bool fail = progressThrows.load();
         entered.Set();
         if (block > 0) platform::SleepMs(block);
+        if (insideProgress) insideProgress(DeliveriesSoFar());
         {
             std::lock_guard<std::mutex> guard(lock_);
             leftMs_.push_back(platform::NowMs());
         }
         delivered.Set();
         if (fail) throw std::runtime_error("host fault in OnProgress");
+    }
+
+    std::size_t DeliveriesSoFar() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return leftMs_.size();
     }
 
     mutable std::mutex lock_;

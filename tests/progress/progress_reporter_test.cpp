@@ -151,6 +151,27 @@ TEST_F(ProgressReporterTest, ReportDuringHostCallWaitsUntilTheHostReturns) {
     EXPECT_GE(reports[1].timeMs - reports[0].leftMs, kDelayMs - 1);
 }
 
+// The delivery thread holds the record's lock while the host runs, so only
+// the host itself can report then, from inside OnProgress.
+TEST_F(ProgressReporterTest, ReportFromInsideOnProgressIsDeliveredASecondLater) {
+    std::int64_t madeMs = 0;
+    ProgressReporter* inside = reporter.get();
+    host.insideProgress = [&](std::size_t earlier) {
+        if (earlier > 0) return;
+        madeMs = Now();
+        inside->Report(1, L"from inside", 2, 2);
+    };
+    reporter->Report(1, L"first", 1, 1);
+    ASSERT_TRUE(host.delivered.WaitFor(10 * kDelayMs));
+    reporter.reset();
+
+    auto reports = host.Delivered();
+    ASSERT_EQ(reports.size(), 2u);
+    ExpectValues(reports[0], 1, L"first", 1, 1);
+    ExpectValues(reports[1], 1, L"from inside", 2, 2);
+    ExpectAboutOneSecondAfter(madeMs, reports[1]);
+}
+
 TEST_F(ProgressReporterTest, HostThatThrowsDoesNotStopLaterDeliveries) {
     host.progressThrows = true;
     reporter->Report(1, L"thrown at", 1, 1);
