@@ -87,10 +87,12 @@ PhoneWatch::Outcome PhoneWatch::Arrival() {
     if (!port) return Outcome::Settle;
     platform::DebugLine(kPortOpenLine);
 
-    const std::wstring widePortName = platform::AnsiToWide(port->portName);
-    SendConnectionAlert(alerts_, platform::AnsiToWide(*connectionId), kConnectedState, widePortName);
+    // Recorded before the host hears of it, so a host that reads the phone
+    // from inside its alert finds it.
     ConnectedPhone phone{*connectionId, port->portName, platform::WideToAnsi(port->record.deviceName), 1};
-    registry_.AcceptPhone(phone, std::move(port->adapter), port->record.deviceName);
+    if (registry_.AcceptPhone(phone, std::move(port->adapter), port->record.deviceName))
+        SendConnectionAlert(alerts_, platform::AnsiToWide(*connectionId), kConnectedState,
+                            platform::AnsiToWide(port->portName));
     return WaitThen(kCycleMs, Outcome::Settle);
 }
 

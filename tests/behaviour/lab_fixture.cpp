@@ -24,7 +24,8 @@ testhost::Alert LabTest::Arrive(int number, const std::string& model) {
 }
 
 void LabTest::WaitUntilRecorded(const std::wstring& connectionId) {
-    // The arrival alert comes before the phone is recorded.
+    // The departure alert comes before the slot is marked disconnected; an
+    // arrival is recorded before its alert.
     ConnectionRegistry& registry = ModuleRuntime::Instance().Connections();
     std::string id = platform::WideToAnsi(connectionId);
     EXPECT_TRUE(WaitUntil([&] {

@@ -70,6 +70,23 @@ TEST_F(ListenerTest, FreedSlotsAreReusedLowestFirst) {
     EXPECT_EQ(PhoneLab_LiveAdapterCount(), 3);
 }
 
+// A host that reads the phone from inside its arrival alert finds it.
+TEST_F(ListenerTest, APhoneIsServedFromInsideItsArrivalAlert) {
+    auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
+    std::wstring modelSeen;
+    alerts.SetHook([&](const testhost::Alert& alert) {
+        if (alert.state != 1) return;
+        testhost::HostPhoneInformation info;
+        object->GetPhoneInfo(L"c", alert.id.c_str(), 0, &info, nullptr, nullptr, nullptr);
+        modelSeen = info.GetPhoneModel() ? info.GetPhoneModel() : L"";
+    });
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1, "Orvel M10i(QH-102)");
+    alerts.SetHook(nullptr);
+    EXPECT_EQ(modelSeen, L"Orvel M10i(QH-102)");
+    DeleteManufacturerInterface(object);
+}
+
 TEST_F(ListenerTest, AFailedPortOpeningIsRetriedNextCycle) {
     SetConnectionAlertInterface(&alerts);
     phone_lab::InjectFault("OpenPort", 1, PHONE_LAB_ONCE);
