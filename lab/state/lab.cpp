@@ -267,6 +267,12 @@ int Lab::ClosePort(int handle) {
         return PHONE_LAB_UNKNOWN_HANDLE;
     }
     if (std::optional<int> fault = EnterAdapterCall(*adapter, PHONE_LAB_CLOSE_PORT)) return *fault;
+    Phone* phone = adapter->open ? FindPhone(adapter->phone) : nullptr;
+    if (phone && phone->closePortMs > 0) {
+        SleepLocked(lock, phone->closePortMs);  // other calls go on; the port stays held
+        adapter = FindAdapter(handle);
+        if (!adapter) return PHONE_LAB_OK;  // released meanwhile
+    }
     Unlink(*adapter);
     return PHONE_LAB_OK;
 }
