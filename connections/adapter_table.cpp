@@ -42,6 +42,13 @@ std::optional<AdapterEntry> AdapterTable::Take(const std::string& connectionId) 
     return entry;
 }
 
+std::vector<AdapterEntry> AdapterTable::TakeAll() {
+    std::vector<AdapterEntry> taken;
+    for (auto& item : entries_) taken.push_back(std::move(item.second));
+    entries_.clear();
+    return taken;
+}
+
 void AdapterTable::ForgetAll() {
     for (auto& item : entries_)
         if (item.second.adapter) item.second.adapter->Forget();

@@ -31,6 +31,8 @@ public:
     void Set(const std::string& connectionId, AdapterEntry entry);
     // Removes the entry; the caller's copy decides when the port closes.
     std::optional<AdapterEntry> Take(const std::string& connectionId);
+    // Removes every entry; the caller's copies decide when the ports close.
+    std::vector<AdapterEntry> TakeAll();
     // Drops every entry without any companion call.
     void ForgetAll();
 

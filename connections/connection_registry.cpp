@@ -168,4 +168,17 @@ void ConnectionRegistry::FinishDeparture(const std::string& connectionId) {
     --knownPhoneCount_;
 }
 
+void ConnectionRegistry::CloseAllLinks() {
+    std::vector<AdapterEntry> closing;
+    {
+        Guard guard(lock_);
+        for (const ConnectedPhone& phone : phones_.Records())
+            table_.SetDisconnected(platform::AnsiToWide(phone.connectionId));
+        phones_.Records().clear();
+        knownPhoneCount_ = 0;
+        closing = adapters_.TakeAll();
+    }
+    closing.clear();  // the last owner of each closes its port and releases it
+}
+
 }  // namespace rvx

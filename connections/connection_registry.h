@@ -35,9 +35,10 @@ struct DepartedPhone {
 class ConnectionRegistry {
 public:
     ConnectionRegistry() = default;
-    // Adapters still registered are left to the companion, not closed: the
-    // unload runs inside the loader's detach notification, where a companion
-    // call could hang.
+    // Adapters still registered are left to the companion, not closed: this
+    // runs inside the loader's detach notification (or at process exit),
+    // where no companion is called. A normal unload has closed them before,
+    // on the listener's own thread (CloseAllLinks).
     ~ConnectionRegistry();
     ConnectionRegistry(const ConnectionRegistry&) = delete;
     ConnectionRegistry& operator=(const ConnectionRegistry&) = delete;
@@ -90,6 +91,10 @@ public:
     std::optional<DepartedPhone> TakePhone(const SlotLink& link);
     // Marks the departed phone's slot disconnected and uncounts it.
     void FinishDeparture(const std::string& connectionId);
+    // Lets every phone go without an alert, as when the listener stops for
+    // an unload: their slots disconnected, the count 0, and each port closed
+    // and its instance released (after the lock, once no lease holds it).
+    void CloseAllLinks();
 
 private:
     using Guard = std::lock_guard<std::mutex>;

@@ -25,17 +25,25 @@ public:
 
     // Starts the thread; false when it already runs or cannot be started.
     bool Start();
-    // Clears the run flag, wakes the thread and waits (real time, bounded)
-    // until it has ended. False when it did not end in time: it is then
-    // abandoned, keeping its own state alive.
+    // Clears the run flag, wakes the thread and waits until it has ended.
+    // The thread's last act is to let every phone go, closing their links
+    // (CloseAllLinks). An alert in progress is the host's own and is waited
+    // for without a bound; the bound (real time) runs out only while the
+    // thread is outside the host, i.e. in a companion call. False when it
+    // ran out: the thread is then abandoned, keeping its own state alive.
     bool Stop(std::uint32_t boundRealMs = kStopBoundRealMs);
     static constexpr std::uint32_t kStopBoundRealMs = 15000;
-    // At process exit the thread is already gone: forget it, wait for nothing.
-    void StopForProcessExit();
+    // The process is ending: the links are left to the system. Waits for the
+    // thread only where it still runs at that point (DetachableThread);
+    // false when it did not end in time.
+    bool StopForProcessExit(std::uint32_t boundRealMs = kStopBoundRealMs);
     bool IsRunning() const { return running_.load() != 0; }
 
 private:
     struct Run;
+
+    // False when the bound ran out outside a host call.
+    bool WaitForEnd(std::uint32_t boundRealMs);
 
     ConnectionRegistry& registry_;
     CompanionCalls& companions_;

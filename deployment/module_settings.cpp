@@ -15,6 +15,8 @@ constexpr wchar_t kFlashWaitKey[] = L"flash_wait_seconds";
 constexpr wchar_t kDebugToStderrKey[] = L"debug_to_stderr";
 constexpr wchar_t kClockFactorKey[] = L"test_clock_factor";
 constexpr wchar_t kPackageFolderKey[] = L"package_folder";
+constexpr wchar_t kListenerStopBoundKey[] = L"test_listener_stop_bound_ms";
+constexpr double kLongestListenerStopBoundMs = 15000;
 
 void Warn(const std::wstring& what) { platform::DebugLine(L"[ServiceModule00006]service_module.cfg: " + what); }
 
@@ -61,6 +63,9 @@ ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
         if (ReadNumber(file, kDebugToStderrKey, debug, 0, 1)) settings.debugToStderr = debug != 0;
         double factor = 1;
         if (ReadNumber(file, kClockFactorKey, factor, 1, 1000)) settings.clockFactor = factor;
+        std::uint32_t bound = 0;
+        if (ReadNumber(file, kListenerStopBoundKey, bound, 1, kLongestListenerStopBoundMs))
+            settings.listenerStopBoundMs = bound;
         // A relative folder is taken from the module's own folder.
         if (file.TryRead(kPackageFolderKey, text) && !text.empty())
             settings.packageFolder = IsAbsolute(text) ? text : platform::WithTrailingSeparator(folder) + text;

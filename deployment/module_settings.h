@@ -22,6 +22,9 @@ struct ModuleSettings {
     // Set only when the file names them, so a test's own clock stays in force.
     std::optional<bool> debugToStderr;
     std::optional<double> clockFactor;
+    // Tests only: how long (real ms) an unload waits for the listener outside
+    // a host call; unset: the built-in 15 s.
+    std::optional<std::uint32_t> listenerStopBoundMs;
     // The firmware package folder; unset: the common application data one.
     std::optional<std::wstring> packageFolder;
 

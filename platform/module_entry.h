@@ -5,6 +5,7 @@
 // these two hooks.
 namespace rvx {
 void OnModuleLoad();
-// processExit: the whole process is ending and other threads are gone.
+// processExit: the whole process is ending (not an unload). On Windows the
+// other threads are already gone then; on POSIX they still run.
 void OnModuleUnload(bool processExit);
 }  // namespace rvx

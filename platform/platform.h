@@ -229,8 +229,13 @@ public:
     bool Running() const;
     // Waits (real time) until the body has ended; true when it has.
     bool WaitForEnd(std::uint32_t realMs);
-    // Forget the thread without waiting (process exit: it is already gone).
+    // Forget the thread without waiting.
     void Abandon();
+    // The process is ending. Windows has ended every other thread before
+    // the unload notification, so this forgets the thread; on POSIX it still
+    // runs and is waited for as by WaitForEnd. False when it still runs (it
+    // is then forgotten too).
+    bool EndAtProcessExit(std::uint32_t realMs);
 
     struct State;
 

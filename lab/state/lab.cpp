@@ -165,6 +165,13 @@ Phone* Lab::FindPhone(int number) {
     return found == phones_.end() ? nullptr : &found->second;
 }
 
+bool Lab::PortHeldByAnother(int port, const Adapter& opening) const {
+    return std::any_of(adapters_.begin(), adapters_.end(), [&](const auto& item) {
+        const Adapter& other = item.second;
+        return &other != &opening && other.open && other.port == port;
+    });
+}
+
 int Lab::PhoneOnPort(int port) const {
     for (const auto& [number, phone] : phones_) {
         if (HasPort(phone) && phone.port == port) return number;
@@ -244,7 +251,11 @@ int Lab::OpenPort(int handle, int port, const char* connectionId) {
         adapter->lastError = L"no phone on COM" + std::to_wstring(port);
         return PHONE_LAB_NO_PHONE;
     }
-    *adapter = Adapter{true, number, phone->attachment, {}};
+    if (PortHeldByAnother(port, *adapter)) {
+        adapter->lastError = L"COM" + std::to_wstring(port) + L" is held open by another adapter";
+        return PHONE_LAB_BUSY;
+    }
+    *adapter = Adapter{true, number, phone->attachment, {}, port};
     phone->connection = Utf8ToWide(connectionId ? connectionId : "");
     return PHONE_LAB_OK;
 }
@@ -257,6 +268,12 @@ int Lab::ClosePort(int handle) {
         return PHONE_LAB_UNKNOWN_HANDLE;
     }
     if (std::optional<int> fault = EnterAdapterCall(*adapter, PHONE_LAB_CLOSE_PORT)) return *fault;
+    Phone* phone = adapter->open ? FindPhone(adapter->phone) : nullptr;
+    if (phone && phone->closePortMs > 0) {
+        SleepLocked(lock, phone->closePortMs);  // other calls go on; the port stays held
+        adapter = FindAdapter(handle);
+        if (!adapter) return PHONE_LAB_OK;  // released meanwhile
+    }
     Unlink(*adapter);
     return PHONE_LAB_OK;
 }

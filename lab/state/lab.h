@@ -78,6 +78,7 @@ private:
         int phone = kAnyPhone;         // the phone its port was opened on
         unsigned long attachment = 0;  // that phone's arrival it is linked to
         std::wstring lastError;
+        int port = 0;  // the port it holds while open, whether its phone is there or not
     };
     struct Flasher {
         bool open = false;
@@ -102,6 +103,8 @@ private:
     Adapter* FindAdapter(int handle);
     Phone* FindPhone(int number);
     int PhoneOnPort(int port) const;
+    // An open adapter other than `opening` holds the port (a serial port is exclusive).
+    bool PortHeldByAnother(int port, const Adapter& opening) const;
     Phone* LinkedPhone(const Adapter& adapter);
     int CheckLink(Adapter& adapter, Phone*& phone);
     void Unlink(Adapter& adapter);

@@ -245,6 +245,7 @@ const std::vector<Field>& Fields() {
         NumberField("flash_status_ms", &Phone::flashStatusMs, 0, kMaxDelayMs),
         NumberField("reboot_ms", &Phone::rebootMs, 0, kMaxDelayMs),
         NumberField("hardware_test_ms", &Phone::hardwareTestMs, 0, kMaxDelayMs),
+        NumberField("close_port_ms", &Phone::closePortMs, 0, kMaxDelayMs),
         LeaveAfterField(),
         TextField("next_type_designator", &Phone::nextTypeDesignator),
         ConnectionField(),

@@ -98,6 +98,7 @@ struct Phone {
     int flashStatusMs = 0;
     int rebootMs = 0;
     int hardwareTestMs = 0;  // how long GetHardwareTest drives the device
+    int closePortMs = 0;     // how long ClosePort on it takes
 
     // Set by the lab, not by keys.
     unsigned long attachment = 0;  // which arrival the phone is in; links of older ones are lost

@@ -30,8 +30,8 @@ std::vector<ModuleRuntime*>& KeptRuntimes() {
     return *kept;
 }
 
-constexpr std::uint32_t kListenerStopBoundRealMs = 15000;
-std::atomic<std::uint32_t> listenerStopBoundRealMs{kListenerStopBoundRealMs};
+constexpr std::uint32_t kNoBoundSet = 0;
+std::atomic<std::uint32_t> listenerStopBoundRealMs{kNoBoundSet};
 
 constexpr wchar_t kListenerAbandonedLine[] =
     L"[ServiceModule00006]The connection listener did not end in time; the module's objects are left in place";
@@ -86,8 +86,12 @@ void ModuleRuntime::Destroy(bool processExit) {
     delete runtime;
 }
 
-void ModuleRuntime::SetListenerStopBound(std::uint32_t realMs) {
-    listenerStopBoundRealMs = realMs ? realMs : kListenerStopBoundRealMs;
+void ModuleRuntime::SetListenerStopBound(std::uint32_t realMs) { listenerStopBoundRealMs = realMs; }
+
+std::uint32_t ModuleRuntime::ListenerStopBound() const {
+    std::uint32_t set = listenerStopBoundRealMs.load();
+    if (set != kNoBoundSet) return set;
+    return settings_.listenerStopBoundMs.value_or(CPhoneConnectedListener::kStopBoundRealMs);
 }
 
 bool ModuleRuntime::StopListener(bool processExit) {
@@ -97,11 +101,8 @@ bool ModuleRuntime::StopListener(bool processExit) {
         listener = std::move(state_.listener);
     }
     if (!listener) return true;
-    if (processExit) {
-        listener->StopForProcessExit();  // the thread is already gone
-        return true;
-    }
-    if (listener->Stop(listenerStopBoundRealMs.load())) return true;
+    bool ended = processExit ? listener->StopForProcessExit(ListenerStopBound()) : listener->Stop(ListenerStopBound());
+    if (ended) return true;
     // The given-up thread's object stays with the runtime that is kept.
     std::lock_guard<std::mutex> guard(state_.listenerLock);
     state_.listener = std::move(listener);

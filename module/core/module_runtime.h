@@ -22,11 +22,14 @@ class ModuleRuntime {
 public:
     static ModuleRuntime& Instance();
     static void Create();
-    // processExit: the process is ending and the listener thread is gone.
-    // When the listener has to be given up, nothing is freed.
+    // processExit: the process is ending (on Windows the listener thread is
+    // gone); the phones' links are then left to the system. A normal unload
+    // has the listener close them. When the listener has to be given up,
+    // nothing is freed.
     static void Destroy(bool processExit);
-    // How long (real time) an unload waits for the listener; 0: the default
-    // 15 s. Tests shorten it.
+    // How long (real time) an unload waits for the listener outside a host
+    // call; 0: the settings' test_listener_stop_bound_ms, else 15 s. Tests
+    // shorten it.
     static void SetListenerStopBound(std::uint32_t realMs);
 
     ConnectionRegistry& Connections() { return *connections_; }
@@ -50,6 +53,7 @@ private:
     ~ModuleRuntime();
     // False when the listener thread had to be given up.
     bool StopListener(bool processExit);
+    std::uint32_t ListenerStopBound() const;
 
     std::unique_ptr<ConnectionRegistry> connections_;
     ModuleState state_;

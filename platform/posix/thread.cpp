@@ -60,6 +60,12 @@ bool DetachableThread::WaitForEnd(std::uint32_t realMs) {
     return true;
 }
 
+bool DetachableThread::EndAtProcessExit(std::uint32_t realMs) {
+    if (WaitForEnd(realMs)) return true;
+    Abandon();
+    return false;
+}
+
 void DetachableThread::Abandon() {
     if (state_ && state_->thread.joinable()) state_->thread.detach();
     state_.reset();

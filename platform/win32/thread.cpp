@@ -98,6 +98,12 @@ bool DetachableThread::WaitForEnd(std::uint32_t realMs) {
     return true;
 }
 
+// The thread is already gone; its end event was never set.
+bool DetachableThread::EndAtProcessExit(std::uint32_t) {
+    Abandon();
+    return true;
+}
+
 void DetachableThread::Abandon() {
     if (!state_) return;
     state_->thread.reset();  // closing the handle leaves the thread alone

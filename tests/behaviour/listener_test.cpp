@@ -1,4 +1,6 @@
 // Phones arriving and leaving, seen through the exports.
+#include <atomic>
+#include <chrono>
 #include <ostream>
 #include <thread>
 
@@ -171,18 +173,80 @@ TEST_F(ListenerTest, HostThreadsReadWhilePhonesComeAndGo) {
 namespace rvx::behaviour {
 namespace {
 
-TEST_F(ListenerTest, UnloadStopsTheListenerAndLeavesThePhonesLinksOpen) {
+// A normal unload lets the phones go: their links are closed and released,
+// so a new load (or another program) can open the ports again.
+TEST_F(ListenerTest, UnloadStopsTheListenerAndClosesThePhonesLinks) {
     SetConnectionAlertInterface(&alerts);
     Arrive(1);
     Arrive(2);
     EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
     ModuleRuntime::Destroy(false);
-    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
-    EXPECT_EQ(phone_lab::CallCount("ClosePort"), 0);
-    EXPECT_EQ(phone_lab::CallCount("ReleaseDataAdapter"), 0);
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+    EXPECT_EQ(phone_lab::CallCount("ClosePort"), 2);
+    EXPECT_EQ(phone_lab::CallCount("ReleaseDataAdapter"), 2);
+    EXPECT_EQ(alerts.Alerts().Count(), 2u) << "the phones did not leave: no alert";
     int scans = phone_lab::CallCount("GetDeviceList");
     platform::SleepMs(3000);
     EXPECT_EQ(phone_lab::CallCount("GetDeviceList"), scans);
+}
+
+// Serial ports are exclusive: phones that stayed plugged in through an
+// unload are opened and served again by the next load, cycle after cycle.
+TEST_F(ListenerTest, EachReloadServesThePhonesThatStayedPluggedIn) {
+    constexpr int kCycles = 3;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        testhost::AlertRecorder seen;
+        SetConnectionAlertInterface(&seen);
+        if (cycle == 0) {
+            phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+            phone_lab::AddPhone(2, "C21-1(QH-103)").Attach();
+        }
+        ASSERT_TRUE(seen.WaitForAlerts(2, kListenerBound));
+        EXPECT_EQ(seen.Alerts().Items()[0].id, L"USB 65");
+        EXPECT_EQ(seen.Alerts().Items()[1].id, L"USB 66");
+        WaitUntilRecorded(L"USB 66");
+        EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
+
+        auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
+        testhost::HostPhoneInformation info;
+        EXPECT_EQ(object->GetPhoneInfo(L"c", L"USB 66", 0, &info, nullptr, nullptr, nullptr), 0);
+        EXPECT_STREQ(info.GetPhoneModel(), L"C21-1(QH-103)");
+        DeleteManufacturerInterface(object);
+        ModuleRuntime::Destroy(false);
+        EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+    }
+    EXPECT_EQ(phone_lab::CallCount("OpenPort"), 2 * kCycles) << "no opening was refused";
+}
+
+// A host call in progress is the host's own: an unload waits for a slow
+// alert handler however long it takes, then stops the listener, which closes
+// the links. Only time outside the host counts against the stop bound.
+TEST_F(ListenerTest, AnUnloadWaitsForAnAlertInProgressBeyondTheBound) {
+    constexpr std::uint32_t kBoundRealMs = 200;
+    constexpr auto kHandlerRealTime = std::chrono::milliseconds(5 * kBoundRealMs);
+    ModuleRuntime::SetListenerStopBound(kBoundRealMs);
+    platform::Signal entered;
+    std::atomic<bool> returned{false};
+    testhost::AlertRecorder slow;
+    slow.SetHook([&](const testhost::Alert&) {
+        entered.Set();
+        std::this_thread::sleep_for(kHandlerRealTime);
+        returned = true;
+    });
+    SetConnectionAlertInterface(&slow);
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+    ASSERT_TRUE(entered.WaitFor(kListenerBound));
+
+    platform::DebugCapture debug;
+    ModuleRuntime::Destroy(false);
+    ModuleRuntime::SetListenerStopBound(0);
+    EXPECT_TRUE(returned) << "the unload returned while the host's handler still ran";
+    EXPECT_EQ(debug.Count(L"[ServiceModule00006]The connection listener did not end in time; the module's objects "
+                          L"are left in place"),
+              0u);
+    EXPECT_EQ(phone_lab::CallCount("ReleasePhoneDetect"), 1) << "the thread had ended";
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0) << "the phone accepted after the alert was let go too";
 }
 
 }  // namespace
@@ -288,14 +352,11 @@ INSTANTIATE_TEST_SUITE_P(EachDepartureCall, DepartureFaultTest, ::testing::Value
 
 TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
     ModuleRuntime::SetListenerStopBound(200);
-    // A host alert that blocks until released: the listener's thread then
-    // outlasts the unload's wait and has to be given up.
-    platform::Signal release;
-    testhost::AlertRecorder blocking;
-    blocking.SetHook([&](const testhost::Alert&) { release.Wait(); });
-    SetConnectionAlertInterface(&blocking);
-    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
-    ASSERT_TRUE(blocking.WaitForAlerts(1, kListenerBound));
+    // Closing the phone's link hangs in the companion: the listener's thread
+    // then outlasts the unload's wait and has to be given up.
+    SetConnectionAlertInterface(&alerts);
+    Arrive(1);
+    phone_lab::Phone(1).Set("close_port_ms", 60000);
 
     ConnectionRegistry& kept = ModuleRuntime::Instance().Connections();
     platform::DebugCapture debug;
@@ -305,13 +366,12 @@ TEST_F(ListenerTest, AGivenUpListenerStillFindsItsObjectsAlive) {
                           L"are left in place"),
               1u);
 
-    // The thread goes on with the arrival in the registry it started with,
-    // then sees the stop and releases its scan as its last companion call.
-    release.Set();
-    EXPECT_TRUE(WaitUntil([&] { return kept.KnownPhoneCount() == 1; }));
-    EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("ReleasePhoneDetect") == 1; }));
+    // The thread goes on in the registry it started with: once the companion
+    // answers, the link is released, after the scan that went before it.
+    EXPECT_EQ(kept.KnownPhoneCount(), 0);
+    EXPECT_TRUE(WaitUntil([] { return PhoneLab_LiveAdapterCount() == 0; }));
+    EXPECT_EQ(phone_lab::CallCount("ReleasePhoneDetect"), 1);
 }
-
 }  // namespace
 }  // namespace rvx::behaviour
 

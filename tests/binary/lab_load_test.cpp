@@ -2,7 +2,9 @@
 // the phone lab behind its companion libraries.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "host/test_host/test_host.h"
 #include "phone_lab/lab.hpp"
@@ -14,7 +16,9 @@ namespace {
 
 using rvx::platform::SharedLibrary;
 namespace platform = rvx::platform;
+using rvx::binarytest::kCreateManufacturerInterface;
 using rvx::binarytest::kCreateManufacturerInterfaceExt;
+using rvx::binarytest::kDeleteManufacturerInterface;
 using rvx::binarytest::kDeleteManufacturerInterfaceExt;
 using rvx::binarytest::kSetConnectionAlertInterface;
 
@@ -26,12 +30,17 @@ class DeployedModule : public rvx::binarytest::ModuleCopyTest {
 protected:
     void SetUp() override {
         ModuleCopyTest::SetUp();
-        folder_.Write(L"service_module.cfg",
-                      "test_clock_factor = " + std::to_string(static_cast<int>(kFastClock)) + "\n");
+        WriteSettings("");
         phone_lab::Reset();
         platform::SetClockFactor(kFastClock);
     }
     void TearDown() override { platform::SetClockFactor(1); }
+
+    // The settings file: the fast clock and `more`.
+    void WriteSettings(const std::string& more) {
+        folder_.Write(L"service_module.cfg",
+                      "test_clock_factor = " + std::to_string(static_cast<int>(kFastClock)) + "\n" + more);
+    }
 };
 
 double RealSecondsOf(const std::function<void()>& step) {
@@ -57,9 +66,9 @@ TEST_F(DeployedModule, SeesALabPhoneArriveAsUsb65AndUnloadsPromptly) {
 
     double seconds = RealSecondsOf([&] { EXPECT_TRUE(module.Unload()); });
     EXPECT_LT(seconds, 5.0);
-    // The unload makes no companion call: the phone's link stays open.
-    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1);
-    EXPECT_EQ(phone_lab::CallCount("ClosePort"), 0);
+    // The listener closed the phone's link before the module went.
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+    EXPECT_EQ(phone_lab::CallCount("ClosePort"), 1);
 }
 
 TEST_F(DeployedModule, TwentyLoadUnloadCyclesWithTheListenerRunning) {
@@ -76,8 +85,72 @@ TEST_F(DeployedModule, TwentyLoadUnloadCyclesWithTheListenerRunning) {
         double seconds = RealSecondsOf([&] { EXPECT_TRUE(module.Unload()); });
         EXPECT_LT(seconds, 5.0) << "cycle " << cycle;
     }
-    // Each load that saw the phone left its link open at unload.
-    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 10);
+    // Each load that saw the phone closed its link at unload, so the next
+    // one could open the port again.
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+}
+
+// Serial ports are exclusive: phones that stay plugged in through unloads
+// are opened and served by every new load.
+TEST_F(DeployedModule, EveryReloadServesThePhonesThatStayedPluggedIn) {
+    constexpr int kCycles = 5;
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+    phone_lab::AddPhone(2, "C21-1(QH-103)").Attach();
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        SharedLibrary module = Load();
+        ASSERT_TRUE(module.IsLoaded());
+        rvx::testhost::AlertRecorder alerts;
+        Export<SetConnectionAlertInterfaceFn>(module, kSetConnectionAlertInterface)(&alerts);
+        ASSERT_TRUE(alerts.WaitForAlerts(2, 120000));
+        EXPECT_EQ(alerts.Alerts().Items()[0].id, L"USB 65");
+        EXPECT_EQ(alerts.Alerts().Items()[1].id, L"USB 66");
+        EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
+
+        rvx::testhost::TestHostCallback host;
+        IPelmManufacturer* object = Export<CreateManufacturerInterfaceFn>(module, kCreateManufacturerInterface)(&host);
+        ASSERT_NE(object, nullptr);
+        // The second phone's record follows its alert.
+        int result = -1;
+        for (int tries = 0; tries < 100 && result != 0; ++tries) {
+            rvx::testhost::HostPhoneInformation info;
+            result = object->GetPhoneInfo(L"c", L"USB 66", 0, &info, nullptr, nullptr, nullptr);
+            if (result == 0) EXPECT_STREQ(info.GetPhoneModel(), L"C21-1(QH-103)");
+            if (result != 0) platform::SleepMs(100);
+        }
+        EXPECT_EQ(result, 0);
+        Export<DeleteManufacturerInterfaceFn>(module, kDeleteManufacturerInterface)(object);
+        EXPECT_TRUE(module.Unload());
+        EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+    }
+    EXPECT_EQ(phone_lab::CallCount("OpenPort"), 2 * kCycles) << "no opening was refused";
+}
+
+// A host alert handler that blocks longer than the listener's stop bound
+// while the host unloads: the unload waits for the handler to return, then
+// stops the listener, and no thread is left in the module's code.
+TEST_F(DeployedModule, AnUnloadWaitsForASlowAlertHandler) {
+    constexpr int kBoundRealMs = 200;
+    WriteSettings("test_listener_stop_bound_ms = " + std::to_string(kBoundRealMs) + "\n");
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+    SharedLibrary module = Load();
+    ASSERT_TRUE(module.IsLoaded());
+    platform::Signal entered;
+    std::atomic<bool> returned{false};
+    rvx::testhost::AlertRecorder slow;
+    slow.SetHook([&](const rvx::testhost::Alert&) {
+        entered.Set();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * kBoundRealMs));
+        returned = true;
+    });
+    Export<SetConnectionAlertInterfaceFn>(module, kSetConnectionAlertInterface)(&slow);
+    ASSERT_TRUE(entered.WaitFor(120000));
+
+    EXPECT_TRUE(module.Unload());
+    EXPECT_TRUE(returned) << "the unload returned while the handler still ran";
+    EXPECT_EQ(phone_lab::CallCount("ReleasePhoneDetect"), 1) << "the listener's thread had ended";
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kBoundRealMs));  // a stray thread would crash by now
 }
 
 // The built module reads the manual test definitions from its own folder

@@ -1,6 +1,8 @@
 // The connection listener over the fake bench: arrivals, departures, pauses,
 // failures, the cases that must change nothing, and stopping.
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "listener_fixture.h"
 
@@ -340,6 +342,47 @@ TEST_F(ListenerTest, ScanInstanceIsReleasedWhenTheThreadEnds) {
     EXPECT_EQ(lab.detectsReleased, 1);
 }
 
+// Stopping lets every phone go without an alert: each link is closed and
+// released once, the registries are empty and a restarted listener finds
+// the phones again.
+TEST_F(ListenerTest, StopClosesEveryLinkWithoutAnAlert) {
+    StartWithPhones({L"Orvel USB (COM3)", L"Orvel USB (COM4)"});
+    EXPECT_TRUE(listener.Stop());
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(lab.Adapter(i).closeCalls, 1) << i;
+        EXPECT_TRUE(lab.Adapter(i).released) << i;
+    }
+    EXPECT_EQ(alerts.Alerts().Count(), 2u);
+    EXPECT_EQ(registry.KnownPhoneCount(), 0);
+    EXPECT_FALSE(registry.HasAdapters());
+    EXPECT_EQ(registry.GetDeviceName(L"USB 65"), L"");
+    EXPECT_EQ(lab.misuse, 0);
+
+    ASSERT_TRUE(listener.Start());
+    EXPECT_TRUE(PhonesKnown(2));
+    EXPECT_EQ(lab.AdaptersCreated(), 4u);
+}
+
+// A host alert that takes longer than the stop bound is waited out: the
+// bound counts only outside the host.
+TEST_F(ListenerTest, StopWaitsOutAnAlertInProgressBeyondTheBound) {
+    constexpr std::uint32_t kBoundRealMs = 100;
+    platform::Signal entered;
+    std::atomic<bool> returned{false};
+    alerts.SetHook([&](const testhost::Alert&) {
+        entered.Set();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * kBoundRealMs));
+        returned = true;
+    });
+    lab.Plug(L"Orvel USB (COM3)");
+    ASSERT_TRUE(listener.Start());
+    ASSERT_TRUE(entered.WaitFor(120000));
+    EXPECT_TRUE(listener.Stop(kBoundRealMs));
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(lab.detectsReleased, 1);
+    EXPECT_TRUE(lab.Adapter(0).released) << "the phone accepted after the alert was let go at the stop";
+}
+
 TEST_F(ListenerTest, OnlyOneThreadAtATime) {
     ASSERT_TRUE(listener.Start());
     EXPECT_FALSE(listener.Start());
@@ -386,12 +429,17 @@ TEST(ListenerStopTest, ProcessExitForgetsTheThread) {
     auto listener = std::make_unique<CPhoneConnectedListener>(registry, lab, nullptr);
     ASSERT_TRUE(listener->Start());
     ASSERT_TRUE(Eventually([&] { return lab.scans > 0; }));  // past the initial wait, holding a scan instance
+    lab.Plug(L"Orvel USB (COM3)");
+    ASSERT_TRUE(Eventually([&] { return registry.KnownPhoneCount() == 1; }));
     listener->StopForProcessExit();
     EXPECT_FALSE(listener->IsRunning());
     listener.reset();
     // The abandoned thread sees the stop signal it shares and ends on its own,
     // releasing its scan instance on the way out.
     EXPECT_TRUE(Eventually([&] { return lab.detectsReleased == 1; })) << "the forgotten thread still runs";
+    // The phone's link is left to the system.
+    EXPECT_EQ(lab.Adapter(0).closeCalls, 0);
+    EXPECT_FALSE(lab.Adapter(0).released);
     platform::SetClockFactor(1);
 }
 

@@ -326,17 +326,27 @@ TEST_F(FlashingTest, FailedRestartLeavesThePhoneWhereItWas) {
 
 // ---- links --------------------------------------------------------------------------
 
+// The port is exclusive, so a second adapter is refused it from the start;
+// one whose link was lost before the restart does not come back with it.
 TEST_F(FlashingTest, OnlyTheRestartingAdapterReconnects) {
     phone_lab::Phone phone = Plugged(1, kPort);
+    Adapter lost(kPort);
+    ASSERT_TRUE(lost.Open());
+    phone.Detach();
+    phone.Attach();
+    EXPECT_EQ(lost.adapter->ClosePort(), 0);
     Adapter restarting(kPort);
     Adapter other(kPort);
+    EXPECT_TRUE(restarting.Open());
+    EXPECT_EQ(other.openResult, PHONE_LAB_BUSY);
     Console console(L"OrvelDevice1", package->FileSet());
     console.Listen();
     restarting.adapter->RestartPhone();
     ASSERT_TRUE(console.WaitUntilEnded());
     ASSERT_TRUE(ModeIs(phone, "normal"));
     EXPECT_EQ(restarting.ReadResult(&DataAdapter::GetModelName), 0);
-    EXPECT_EQ(other.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE);
+    EXPECT_EQ(other.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NOT_OPEN);
+    EXPECT_EQ(lost.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NOT_OPEN);
 }
 
 TEST_F(FlashingTest, UnpluggedWhileFlashingFailsTheRunAndLosesTheLink) {

@@ -249,6 +249,72 @@ TEST_F(LabTest, DepartureBreaksTheLinkUntilThePortIsOpenedAgain) {
     EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), 0);
 }
 
+// A data port is exclusive, as a Windows serial port is: a second adapter is
+// refused it until the holder closes or releases it, whatever its phone did.
+struct PortHoldCase {
+    const char* name;
+    std::function<void(Adapter& holder, phone_lab::Phone& phone)> step;
+    int secondOpenResult;
+};
+
+std::ostream& operator<<(std::ostream& out, const PortHoldCase& c) { return out << c.name; }
+
+class PortHoldTest : public LabTest, public ::testing::WithParamInterface<PortHoldCase> {};
+
+TEST_P(PortHoldTest, ASecondAdapterOpensThePortOnlyOnceTheHolderLetsGo) {
+    phone_lab::Phone phone = Plugged(1, kM10, 12);
+    Adapter holder(12, "USB 65");
+    ASSERT_TRUE(holder.Open());
+    GetParam().step(holder, phone);
+    Adapter second(12, "USB 66");
+    EXPECT_EQ(second.openResult, GetParam().secondOpenResult);
+    if (second.openResult == PHONE_LAB_BUSY) {
+        EXPECT_NE(phone.Get("connection"), "USB 66") << "a refused adapter links nothing";
+        EXPECT_EQ(second.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NOT_OPEN);
+    } else {
+        EXPECT_EQ(second.ReadResult(&DataAdapter::GetModelName), 0);
+        EXPECT_EQ(phone.Get("connection"), "USB 66");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortHoldTest,
+    ::testing::Values(PortHoldCase{"HolderOpen", [](Adapter&, phone_lab::Phone&) {}, PHONE_LAB_BUSY},
+                      PortHoldCase{"HolderReopensItsOwnPort",
+                                   [](Adapter& holder, phone_lab::Phone&) {
+                                       EXPECT_EQ(holder.adapter->OpenPort(12, "USB 65"), 0);
+                                   },
+                                   PHONE_LAB_BUSY},
+                      PortHoldCase{"PhoneLeftAndCameBack",
+                                   [](Adapter&, phone_lab::Phone& phone) {
+                                       phone.Detach();
+                                       phone.Attach();
+                                   },
+                                   PHONE_LAB_BUSY},
+                      PortHoldCase{"HolderClosed",
+                                   [](Adapter& holder, phone_lab::Phone&) {
+                                       EXPECT_EQ(holder.adapter->ClosePort(), 0);
+                                   },
+                                   PHONE_LAB_OK},
+                      PortHoldCase{"HolderReleased",
+                                   [](Adapter& holder, phone_lab::Phone&) {
+                                       EXPECT_EQ(ReleaseDataAdapter(&holder.adapter), 0);
+                                   },
+                                   PHONE_LAB_OK}),
+    [](const ::testing::TestParamInfo<PortHoldCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LabTest, AHeldPortStaysHeldAcrossAReset) {
+    Plugged(1, kM10, 12);
+    Adapter holder(12);
+    ASSERT_TRUE(holder.Open());
+    phone_lab::Reset();
+    Plugged(1, kM10, 12);
+    EXPECT_EQ(Adapter(12).openResult, PHONE_LAB_BUSY);
+    EXPECT_EQ(Adapter(13).openResult, PHONE_LAB_NO_PHONE) << "a port with no phone is not there to be busy";
+    holder.adapter->ClosePort();
+    EXPECT_TRUE(Adapter(12).Open());
+}
+
 TEST_F(LabTest, OpenAdapterRecordsItsConnection) {
     phone_lab::Phone phone = Plugged(1, kM10, 12);
     EXPECT_EQ(phone.Get("connection"), "");
@@ -296,6 +362,7 @@ TEST_F(LabTest, APhoneLeavesAfterTheCallItIsScriptedFor) {
     EXPECT_EQ(phone.Get("present"), "0");
     EXPECT_THROW(phone.Set("leave_after", "NoSuchCall"), std::runtime_error);
     phone.Set("leave_after", "GetPsnNumber").Attach();
+    EXPECT_EQ(link.adapter->ClosePort(), 0) << "the lost link still holds the port";
     Adapter again(12);
     EXPECT_EQ(again.adapter->GetPsnNumber(psn, sizeof psn), 0);
     EXPECT_EQ(DetectedCount(), 0);

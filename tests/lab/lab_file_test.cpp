@@ -103,6 +103,8 @@ TEST_F(LabFileTest, PresentZeroUnplugsAndOneBringsThePhoneBack) {
     Write(std::string(kTwoPhones) + "present = 1\n");
     EXPECT_EQ(DetectedCount(), 2);
     EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE) << "the old link stays lost";
+    EXPECT_EQ(Adapter(7).openResult, PHONE_LAB_BUSY) << "and still holds the port";
+    EXPECT_EQ(link.adapter->ClosePort(), 0);
     EXPECT_TRUE(Adapter(7).Open());
 }
 

@@ -44,18 +44,22 @@ TEST(ModuleSettings, ReadsEveryKeyAndIgnoresValuesOutOfRange) {
                  "accepted_user_name = Service Desk\n"
                  "flash_wait_seconds = 120\n"
                  "debug_to_stderr = 1\n"
-                 "test_clock_factor = 50\n");
+                 "test_clock_factor = 50\n"
+                 "test_listener_stop_bound_ms = 250\n");
     ModuleSettings settings = ModuleSettings::Load(folder.Path());
     EXPECT_EQ(settings.acceptedUserName, L"Service Desk");
     EXPECT_EQ(settings.flashWaitSeconds, 120u);
     EXPECT_EQ(settings.debugToStderr, std::optional<bool>(true));
     EXPECT_EQ(settings.clockFactor, std::optional<double>(50));
+    EXPECT_EQ(settings.listenerStopBoundMs, std::optional<std::uint32_t>(250));
 
-    folder.Write(L"service_module.cfg", "flash_wait_seconds = -5\ntest_clock_factor = fast\ndebug_to_stderr = 2\n");
+    folder.Write(L"service_module.cfg", "flash_wait_seconds = -5\ntest_clock_factor = fast\ndebug_to_stderr = 2\n"
+                                        "test_listener_stop_bound_ms = 15001\n");
     settings = ModuleSettings::Load(folder.Path());
     EXPECT_EQ(settings.flashWaitSeconds, 600u);
     EXPECT_FALSE(settings.clockFactor);
     EXPECT_FALSE(settings.debugToStderr);
+    EXPECT_FALSE(settings.listenerStopBoundMs) << "no more than the built-in 15 s";
 }
 
 // When the module's own path cannot be had, its folder is empty: nothing is

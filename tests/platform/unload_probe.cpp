@@ -36,7 +36,7 @@ void OnModuleLoad() {}
 void OnModuleUnload(bool processExit) {
     if (!probe) return;
     if (processExit) {
-        probe->thread.Abandon();
+        probe->thread.EndAtProcessExit(3000);
         return;
     }
     std::unique_ptr<Probe> ending = std::move(probe);

@@ -21,5 +21,5 @@ enum PhoneLabResult {
     PHONE_LAB_UNKNOWN_HANDLE = 7,   // no live instance behind the handle
     PHONE_LAB_NO_FILE = 8,          // a flash file of the set does not exist
     PHONE_LAB_INTERNAL_ERROR = 9,   // the lab failed inside (out of memory)
-    PHONE_LAB_BUSY = 10             // the flash port or the flasher is already in use
+    PHONE_LAB_BUSY = 10             // the port (data or flash) or the flasher is already in use
 };
