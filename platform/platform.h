@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +147,12 @@ std::wstring Utf8ToWide(std::string_view text);
 
 // ISO-8859-1: each byte becomes the character of the same value.
 std::wstring Latin1ToWide(std::string_view bytes);
+
+// The number of Unicode characters in `text`; nothing when it is not
+// well-formed: a lone surrogate in UTF-16 (Windows), a surrogate code point
+// or a value above U+10FFFF in UTF-32 (Linux). The conversions above would
+// make each of those U+FFFD.
+std::optional<std::size_t> UnicodeCharacterCount(std::wstring_view text);
 
 // ---- Debug output ---------------------------------------------------------
 
