@@ -266,6 +266,15 @@ private:
     void* handle_ = nullptr;
 };
 
+// Keeps the binary this code is linked into loaded until the process ends,
+// however often it is unloaded: for code another library may still call
+// (Win32: GetModuleHandleExW with the pin flag; POSIX: dlopen of itself with
+// RTLD_NODELETE). From then on an unload reaches neither the binary's unload
+// notification nor its unmapping, and a later load finds it as it was. False
+// when the system refused (a program, not a library, is never unloaded
+// anyway).
+bool KeepThisBinaryLoaded();
+
 // ---- Crypto ---------------------------------------------------------------
 
 // PBKDF2-HMAC-SHA256 (Win32: BCrypt; POSIX: libcrypto). False on failure.
