@@ -92,6 +92,8 @@ constexpr wchar_t kLibxml2LinePrefix[] = L"[ServiceModule00006]libxml2: ";
 // writes at most this many lines.
 constexpr int kMaxLibxml2LinesPerCall = 20;
 constexpr wchar_t kLibxml2LinesLeftOut[] = L"[ServiceModule00006]libxml2: further messages left out";
+// Longer messages are cut there.
+constexpr std::size_t kMaxLibxml2LineBytes = 1024;
 
 // libxml2 reports some errors (an input it cannot decode, an output it cannot
 // encode) through its handlers of the calling thread, which print to standard
@@ -120,7 +122,7 @@ public:
 private:
     // Generic messages may come in pieces: each whole line is written.
     static void OnGenericMessage(void* context, const char* format, ...) {
-        char text[1024];
+        char text[kMaxLibxml2LineBytes];
         va_list arguments;
         va_start(arguments, format);
         int length = std::vsnprintf(text, sizeof text, format, arguments);
@@ -138,7 +140,7 @@ private:
     void Append(std::string_view text) {
         for (char c : text) {
             if (c != '\n') {
-                pending_ += c;
+                if (pending_.size() < kMaxLibxml2LineBytes) pending_ += c;
                 continue;
             }
             WriteLine(pending_);
