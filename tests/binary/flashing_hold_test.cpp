@@ -1,11 +1,13 @@
 // The built module, loaded as a host loads it, when the flashing library will
 // not let go of the module's debug console: the module stays loaded for good,
-// so the library's messages during an update after an unload and a new load
-// reach live code and memory.
+// so the library's messages after an unload, and during an update after a
+// new load, reach live code and memory.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "companions/data_adapter.h"
+#include "companions/usb_flash.h"
 #include "host/test_host/test_host.h"
 #include "lab/packages/package_generator.h"
 #include "phone_lab/lab.hpp"
@@ -29,6 +31,20 @@ constexpr const char* kModel = "C21-1(QH-103)";
 constexpr wchar_t kConnection[] = L"USB 65";
 constexpr wchar_t kFirmwareId[] = L"20.1.1_PROD";
 constexpr int kLabFailure = 7;
+// A phone the module never serves: its USB name is none of the models'.
+constexpr int kUnservedPhone = 2;
+constexpr const char* kUnservedUsbName = "Other Device";
+constexpr char kUnservedConnection[] = "USB 99";
+
+// Told when a phone enters flashing mode.
+class FlashingModeWaiter final : public EventListener {
+public:
+    void OnStatus(int) override {}
+    void OnEvent(int kind, const wchar_t*) override {
+        if (kind == EUsbConnected) entered.Set();
+    }
+    platform::Signal entered;
+};
 
 // A deployment folder with a copy of the module, its packages beside it and
 // a sped-up clock; one lab phone plugged in.
@@ -64,6 +80,24 @@ protected:
             << platform::WideToUtf8(error.Text());
         Export<DeleteManufacturerInterfaceFn>(module, kDeleteManufacturerInterface)(main);
     }
+    // While no module is loaded, a phone the test restarts through an
+    // adapter of its own enters flashing mode: the lab tells every message
+    // listener, the console the module left to it first.
+    static void NoticeWithoutTheModule() {
+        phone_lab::Phone phone = phone_lab::AddPhone(kUnservedPhone, kModel).Set("usb_name", kUnservedUsbName);
+        phone.Attach();
+        int port = std::stoi(phone.Get("port"));
+        FlashingModeWaiter waiter;
+        ASSERT_EQ(VarnListenMessages(&waiter), 0);
+        DataAdapter* adapter = nullptr;
+        ASSERT_EQ(CreateDataAdapter(&adapter, port), 0);
+        EXPECT_EQ(adapter->OpenPort(port, kUnservedConnection), 0);
+        EXPECT_EQ(adapter->RestartPhone(), 0);
+        EXPECT_TRUE(waiter.entered.WaitFor(kServedBound));
+        EXPECT_EQ(VarnCancelListenMessages(&waiter), 0);
+        adapter->ClosePort();
+        ReleaseDataAdapter(&adapter);
+    }
     // The pinned module keeps its listener: it must not alert a recorder
     // that is gone.
     void ForgetTheSink(const SharedLibrary& module) {
@@ -90,8 +124,9 @@ TEST_F(FlashingHold, AnUpdateAfterUnloadAndLoadOutlivesAConsoleTheLibraryKept) {
     LoadAndUpdate(first);
     EXPECT_EQ(PhoneLab_SubscriberCount("ListenMessages"), 1);
     EXPECT_TRUE(first.Unload());
-
     PhoneLab_ClearFaults();
+    NoticeWithoutTheModule();
+
     SharedLibrary second;
     LoadAndUpdate(second);  // the library delivers to the kept console too
     EXPECT_EQ(PhoneLab_SubscriberCount("ListenMessages"), 1);
