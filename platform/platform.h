@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,6 +155,12 @@ std::wstring Utf8ToWide(std::string_view text);
 // ISO-8859-1: each byte becomes the character of the same value.
 std::wstring Latin1ToWide(std::string_view bytes);
 
+// The number of Unicode characters in `text`; nothing when it is not
+// well-formed: a lone surrogate in UTF-16 (Windows), a surrogate code point
+// or a value above U+10FFFF in UTF-32 (Linux). The conversions above would
+// make each of those U+FFFD.
+std::optional<std::size_t> UnicodeCharacterCount(std::wstring_view text);
+
 // ---- Debug output ---------------------------------------------------------
 
 // One debug line (Win32: OutputDebugStringW; POSIX: standard error when
@@ -270,6 +277,15 @@ public:
 private:
     void* handle_ = nullptr;
 };
+
+// Keeps the binary this code is linked into loaded until the process ends,
+// however often it is unloaded: for code another library may still call
+// (Win32: GetModuleHandleExW with the pin flag; POSIX: dlopen of itself with
+// RTLD_NODELETE). From then on an unload reaches neither the binary's unload
+// notification nor its unmapping, and a later load finds it as it was. False
+// when the system refused (a program, not a library, is never unloaded
+// anyway).
+bool KeepThisBinaryLoaded();
 
 // ---- Crypto ---------------------------------------------------------------
 

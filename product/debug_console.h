@@ -3,6 +3,14 @@
 // debug output while at least one phone update is in its flashing phase. The
 // first run to enter subscribes it, the last to leave unsubscribes it; the
 // count and the subscription change together under one lock.
+//
+// When the library will not let go of the console (its cancel keeps failing),
+// the library may still call it at any time: the console is then kept for
+// good (never freed, silenced) together with the module's code, and the next
+// run subscribes a fresh one.
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "product/flash_calls.h"
@@ -12,13 +20,24 @@ namespace rvx {
 class DebugConsole final : public EventListener {
 public:
     void OnStatus(int code) override;
-    // The kind's prefix followed by the text; other kinds write nothing.
+    // The kind's prefix followed by the text; other kinds write nothing, and
+    // a retired console writes nothing at all.
     void OnEvent(int kind, const wchar_t* text) override;
+    void Retire() { retired_.store(true); }
+
+private:
+    std::atomic<bool> retired_{false};
 };
 
 class SharedDebugConsole {
 public:
-    explicit SharedDebugConsole(FlashCalls& calls) : calls_(calls) {}
+    // CancelListenMessages is tried this many times, this far apart (module
+    // ms), before the console is left to the library.
+    static constexpr int kCancelAttempts = 3;
+    static constexpr std::uint32_t kCancelRetryPauseMs = 100;
+
+    explicit SharedDebugConsole(FlashCalls& calls);
+    ~SharedDebugConsole();
     SharedDebugConsole(const SharedDebugConsole&) = delete;
     SharedDebugConsole& operator=(const SharedDebugConsole&) = delete;
 
@@ -29,8 +48,12 @@ public:
     int Users() const;
 
 private:
+    // True once the library let go of the console.
+    bool Cancel();
+    void KeepForGood();
+
     FlashCalls& calls_;
-    DebugConsole console_;
+    std::unique_ptr<DebugConsole> console_;
     mutable std::mutex lock_;
     int users_ = 0;
 };

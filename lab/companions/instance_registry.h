@@ -5,11 +5,22 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/common/no_destructor.h"
+
 namespace rvx::lab {
 
 template <class Interface, class Instance>
 class InstanceRegistry {
 public:
+    // The library's one registry, never destroyed: at process exit a module
+    // still loaded (its listener runs on, POSIX destroys statics before the
+    // libraries' unload notifications) may still call and release instances.
+    // An empty registry holds no heap memory.
+    static InstanceRegistry& Shared() {
+        static platform::NoDestructor<InstanceRegistry> registry;
+        return *registry;
+    }
+
     Interface* Add(std::unique_ptr<Instance> instance) {
         std::lock_guard<std::mutex> lock(mutex_);
         Interface* key = instance.get();

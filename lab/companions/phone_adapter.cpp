@@ -48,8 +48,7 @@ private:
 constexpr int kNoHandle = 0;
 
 rvx::lab::InstanceRegistry<DataAdapter, LabDataAdapter>& Adapters() {
-    static rvx::lab::InstanceRegistry<DataAdapter, LabDataAdapter> adapters;
-    return adapters;
+    return rvx::lab::InstanceRegistry<DataAdapter, LabDataAdapter>::Shared();
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ public:
 };
 
 rvx::lab::InstanceRegistry<PhoneDetect, LabPhoneDetect>& Detectors() {
-    static rvx::lab::InstanceRegistry<PhoneDetect, LabPhoneDetect> detectors;
-    return detectors;
+    return rvx::lab::InstanceRegistry<PhoneDetect, LabPhoneDetect>::Shared();
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ private:
 constexpr int kNoHandle = 0;
 
 rvx::lab::InstanceRegistry<VarnUsbFlash, LabUsbFlash>& Flashers() {
-    static rvx::lab::InstanceRegistry<VarnUsbFlash, LabUsbFlash> flashers;
-    return flashers;
+    return rvx::lab::InstanceRegistry<VarnUsbFlash, LabUsbFlash>::Shared();
 }
 
 }  // namespace

@@ -43,25 +43,33 @@ void AppendWide(std::wstring& out, char32_t c) {
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+// The code point that starts at text[i]; on UTF-16 a surrogate pair is joined
+// and `i` moved onto its second half. A lone surrogate comes back as itself.
+char32_t CodePointAt(std::wstring_view text, std::size_t& i) {
+    char32_t c = static_cast<char32_t>(text[i]);
+    if constexpr (sizeof(wchar_t) == 2) {
+        c &= 0xFFFF;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+            char32_t low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                ++i;
+                return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            }
+        }
+    }
+    return c;
+}
+
+bool IsUnicodeScalar(char32_t c) { return !IsSurrogate(c) && c <= 0x10FFFF; }
+
 }  // namespace
 
 std::string WideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            c &= 0xFFFF;
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-                char32_t low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    ++i;
-                }
-            }
-        }
-        if (IsSurrogate(c) || c > 0x10FFFF) c = kReplacement;
-        AppendUtf8(out, c);
+        char32_t c = CodePointAt(text, i);
+        AppendUtf8(out, IsUnicodeScalar(c) ? c : kReplacement);
     }
     return out;
 }
@@ -98,6 +106,13 @@ std::wstring Latin1ToWide(std::string_view bytes) {
     out.reserve(bytes.size());
     for (char b : bytes) out += static_cast<wchar_t>(static_cast<unsigned char>(b));
     return out;
+}
+
+std::optional<std::size_t> UnicodeCharacterCount(std::wstring_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++characters)
+        if (!IsUnicodeScalar(CodePointAt(text, i))) return std::nullopt;
+    return characters;
 }
 
 std::wstring AnsiBufferToWide(const char* buffer, std::size_t size) {

@@ -21,6 +21,14 @@ bool SharedLibrary::Unload() {
     return dlclose(std::exchange(handle_, nullptr)) == 0;
 }
 
+bool KeepThisBinaryLoaded() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&KeepThisBinaryLoaded), &info) == 0 || info.dli_fname == nullptr) return false;
+    // RTLD_NOLOAD: the binary already loaded only gains the flag, nothing is
+    // loaded anew. The reference taken is never given back.
+    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 std::wstring SharedLibrary::LastError() {
     const char* error = dlerror();
     return error ? Utf8ToWide(error) : std::wstring();

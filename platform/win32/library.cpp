@@ -24,6 +24,12 @@ bool SharedLibrary::Unload() {
     return FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr))) != 0;
 }
 
+bool KeepThisBinaryLoaded() {
+    HMODULE self = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCWSTR>(&KeepThisBinaryLoaded), &self) != 0;
+}
+
 std::wstring SharedLibrary::LastError() {
     DWORD code = GetLastError();
     wchar_t* text = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -408,6 +409,49 @@ TEST_F(XmlDom, DeepNestingNeverCrashes) {
         EXPECT_EQ(document_.selectNodes("/a").get_length(), 1);
     }
     EXPECT_FALSE(LoadBytes(deep.substr(0, deep.size() / 2)));
+}
+
+// ---- error output -------------------------------------------------------------------
+
+// A document whose declared encoding does not fit its bytes, loaded on a
+// thread that never used the engine before: nothing reaches standard error;
+// libxml2's messages reach the debug output instead (the COM DOM writes
+// neither).
+TEST_F(XmlDom, AnUndecodableDocumentWritesNothingToStandardError) {
+    folder_.Write(L"utf7.xml", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a>\xEF\xBF\xBD</a>");
+    platform::DebugCapture debug;
+    testing::internal::CaptureStderr();
+    std::thread fresh([&] {
+        ComScope com;
+        DomDocument document;
+        if (CreateDocument(document) == kS_OK) document.load(folder_ / L"utf7.xml");
+    });
+    fresh.join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+#if !defined(_WIN32)
+    std::vector<std::wstring> lines = debug.Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::wstring& line) {
+                               return line.rfind(L"[ServiceModule00006]libxml2: ", 0) == 0 &&
+                                      line.find(L"input conversion failed") != std::wstring::npos;
+                           }),
+              lines.end());
+#endif
+}
+
+// Saving in an encoding the engine cannot write raises, and says nothing on
+// standard error.
+TEST_F(XmlDom, ASaveInAnUnwritableEncodingWritesNothingToStandardError) {
+    testing::internal::CaptureStderr();
+    std::thread fresh([&] {
+        ComScope com;
+        DomDocument document;
+        if (CreateDocument(document) != kS_OK) return;
+        BuildResult(document, "X-NO-SUCH-ENCODING");
+        RaisedBy([&] { document.save(folder_ / L"utf7-out.xml"); });
+    });
+    fresh.join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // The main manufacturer interface without phones: user check, session and
 // locale, model catalogue, connections, and the no-product path of every
 // phone operation.
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "deployment/password_hash.h"
 #include "module/core/manufacturer.h"
 #include "module/core/product_factory.h"
+#include "module/core/user_check.h"
 #include "tests/module/module_fixture.h"
 
 namespace rvx::moduletest {
@@ -27,7 +33,21 @@ protected:
         if (object_) DeleteManufacturerInterface(object_);
         ModuleTest::TearDown();
     }
+    // A fresh object (in place of the one made before) whose settings accept
+    // `userName` with `password`.
+    CPelmManufacturer& MakeAccepting(const std::wstring& userName, const std::wstring& password) {
+        if (object_) DeleteManufacturerInterface(std::exchange(object_, nullptr));
+        auto hash = PasswordHash::Create(password, {1, 2, 3, 4, 5, 6, 7, 8}, 1000);
+        EXPECT_TRUE(hash);
+        folders_.push_back(std::make_unique<ScratchFolder>(std::to_wstring(folders_.size())));
+        folders_.back()->Write(L"service_module.cfg", "accepted_user_name = " + platform::WideToUtf8(userName) +
+                                                          "\naccepted_password_hash = " +
+                                                          platform::WideToUtf8(hash ? hash->ToText() : L"") + "\n");
+        UseModuleFolder(folders_.back()->Path());
+        return Make();
+    }
     CPelmManufacturer* object_ = nullptr;
+    std::vector<std::unique_ptr<ScratchFolder>> folders_;
 };
 
 // ---- CheckUser -------------------------------------------------------------
@@ -84,6 +104,60 @@ TEST_F(ManufacturerTest, AnUnreadablePasswordHashAcceptsNoPassword) {
     CPelmManufacturer& object = Make();
     EXPECT_EQ(object.CheckUser(L"VaruvAzi", L""), 1100);
     EXPECT_EQ(object.CheckUser(L"VaruvAzi", L"plain-text-password"), 1100);
+}
+
+std::wstring Wide(std::initializer_list<std::uint32_t> units) {
+    std::wstring text;
+    for (std::uint32_t unit : units) text += static_cast<wchar_t>(unit);
+    return text;
+}
+
+// Each lone surrogate would reach the hash as U+FFFD: none passes for a
+// password that holds U+FFFD, nor (with 4-byte wide characters) a value no
+// character has.
+TEST_F(ManufacturerTest, CheckUserRefusesTextsThatAreNotWellFormedUnicode) {
+    CPelmManufacturer& object = MakeAccepting(L"Tech", L"pw\ufffd");
+    std::vector<std::pair<std::wstring, int>> cases = {
+        {L"pw\ufffd", 0},
+        {Wide({'p', 'w', 0xD800}), 1100},
+        {Wide({'p', 'w', 0xDBFF}), 1100},
+        {Wide({'p', 'w', 0xDC00}), 1100},
+        {Wide({'p', 'w', 0xDFFF}), 1100},
+    };
+    if (sizeof(wchar_t) == 4) cases.push_back({Wide({'p', 'w', 0x110000}), 1100});
+    for (const auto& [password, expected] : cases) {
+        EXPECT_EQ(object.CheckUser(L"Tech", password.c_str()), expected) << platform::WideToUtf8(password);
+        EXPECT_EQ(object.CheckUser(L"", password.c_str()), expected) << platform::WideToUtf8(password);
+    }
+}
+
+// The user name and the password are taken up to kMaxUserTextCharacters
+// Unicode characters (a surrogate pair is one); a longer one is refused even
+// when it is the accepted one.
+TEST_F(ManufacturerTest, CheckUserRefusesAUserNameOrPasswordOverTheBound) {
+    const std::wstring pair = L"\U0001F600";
+    auto repeated = [](const std::wstring& text, std::size_t times) {
+        std::wstring out;
+        for (std::size_t i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::wstring text;
+        int expected;
+        bool asUserName;  // the settings file holds ISO-8859-1 names only
+    } cases[] = {
+        {"at the bound", repeated(L"a", kMaxUserTextCharacters), 0, true},
+        {"one over", repeated(L"a", kMaxUserTextCharacters + 1), 1100, true},
+        {"pairs at the bound", repeated(pair, kMaxUserTextCharacters), 0, false},
+        {"pairs one over", repeated(pair, kMaxUserTextCharacters + 1), 1100, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeAccepting(L"Tech", c.text).CheckUser(L"Tech", c.text.c_str()), c.expected) << "password " << c.what;
+        if (c.asUserName) {
+            EXPECT_EQ(MakeAccepting(c.text, L"pw").CheckUser(c.text.c_str(), L"pw"), c.expected) << "name " << c.what;
+        }
+    }
 }
 
 // ---- Initialize and the locale ------------------------------------------------

@@ -1,6 +1,8 @@
 // The conversions hold with 2-byte (Windows) and 4-byte (Linux) wide characters.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -110,6 +112,40 @@ TEST(Utf8Text, ALoneSurrogateBecomesTheReplacementCharacter) {
     EXPECT_EQ(Hex(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800)))), Hex(replacement));
     EXPECT_EQ(Hex(WideToUtf8(std::wstring{L'a', static_cast<wchar_t>(0xDC00), L'b'})), Hex("a" + replacement + "b"));
 }
+
+std::wstring Wide(std::initializer_list<std::uint32_t> units) {
+    std::wstring text;
+    for (std::uint32_t unit : units) text += static_cast<wchar_t>(unit);
+    return text;
+}
+
+TEST(UnicodeCharacterCount, CountsCharactersAndRefusesWhatIsNotWellFormed) {
+    const struct {
+        std::wstring text;
+        std::optional<std::size_t> count;
+    } cases[] = {
+        {L"", 0},
+        {L"pw\ufffd", 3},
+        {L"a\U0001F600b", 3},  // a surrogate pair is one character
+        {L"\U0010FFFF", 1},
+        {std::wstring(L"a\0b", 3), 3},
+        {Wide({'p', 'w', 0xD800}), std::nullopt},
+        {Wide({'p', 'w', 0xDBFF}), std::nullopt},
+        {Wide({0xDC00, 'x'}), std::nullopt},
+        {Wide({0xDE00, 0xD83D}), std::nullopt},  // the halves of a pair in the wrong order
+        {Wide({0xD83D, 0xD83D, 0xDE00}), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnicodeCharacterCount(c.text), c.count) << Hex(WideToUtf8(c.text));
+}
+
+#if !defined(_WIN32)
+// Four-byte wide characters: a surrogate code point or a value beyond
+// U+10FFFF is no character.
+TEST(UnicodeCharacterCount, RefusesCodePointsNoCharacterHasOnUtf32) {
+    for (std::uint32_t value : {0xD800u, 0xDFFFu, 0x110000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        EXPECT_EQ(UnicodeCharacterCount(Wide({'a', value})), std::nullopt) << value;
+}
+#endif
 
 TEST(Latin1Text, EachByteBecomesTheCharacterOfTheSameValue) {
     std::string bytes;

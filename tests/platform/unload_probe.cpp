@@ -1,5 +1,6 @@
 // A library that keeps a detachable thread running and ends it from its
-// unload notification, as the module does with its listener.
+// unload notification, as the module does with its listener; it can also
+// keep itself loaded.
 #include <memory>
 
 #include "platform/module_entry.h"
@@ -57,3 +58,12 @@ RVX_PROBE_EXPORT bool StartProbe(Report report) {
         }
     });
 }
+
+// Counts the calls in the library's own memory, which a new load would
+// start afresh.
+RVX_PROBE_EXPORT int MarkProbe() {
+    static int marks = 0;
+    return ++marks;
+}
+
+RVX_PROBE_EXPORT bool KeepProbeLoaded() { return rvx::platform::KeepThisBinaryLoaded(); }

@@ -52,5 +52,22 @@ TEST(DetachableThread, EndsFromAnUnloadRightAfterStart) {
     SleepMs(100);
 }
 
+// A library that keeps itself loaded is found as it was after an unload and
+// a new load.
+TEST(KeepThisBinaryLoaded, AnUnloadLeavesTheLibraryAsItWas) {
+    auto load = [] { return SharedLibrary::Load(ModuleFolder() + Utf8ToWide(RVX_UNLOAD_PROBE_NAME)); };
+    auto mark = [](const SharedLibrary& probe) { return reinterpret_cast<int (*)()>(probe.Symbol("MarkProbe")); };
+    SharedLibrary probe = load();
+    ASSERT_TRUE(probe.IsLoaded()) << WideToUtf8(SharedLibrary::LastError());
+    ASSERT_NE(mark(probe), nullptr);
+    EXPECT_EQ(mark(probe)(), 1);
+    EXPECT_TRUE(reinterpret_cast<bool (*)()>(probe.Symbol("KeepProbeLoaded"))());
+    EXPECT_TRUE(probe.Unload());
+
+    SharedLibrary again = load();
+    ASSERT_TRUE(again.IsLoaded());
+    EXPECT_EQ(mark(again)(), 2);
+}
+
 }  // namespace
 }  // namespace rvx::platform

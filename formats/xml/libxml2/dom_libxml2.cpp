@@ -7,11 +7,14 @@
 // (replaced attributes, text replaced by put_text), are freed with the tree.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 
 #include "formats/xml/com_scope.h"
 #include "formats/xml/dom.h"
+#include "platform/guarded.h"
 #include "platform/platform.h"
 
 namespace rvx::xml {
@@ -82,6 +86,83 @@ constexpr HResult kDISP_E_TYPEMISMATCH = static_cast<HResult>(0x80020005u);
 // A file larger than this is not taken for a document (load gives false).
 constexpr std::size_t kMaxDocumentBytes = std::size_t(256) << 20;
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS;
+
+constexpr wchar_t kLibxml2LinePrefix[] = L"[ServiceModule00006]libxml2: ";
+// A hostile document can make libxml2 report without end; one call into it
+// writes at most this many lines.
+constexpr int kMaxLibxml2LinesPerCall = 20;
+constexpr wchar_t kLibxml2LinesLeftOut[] = L"[ServiceModule00006]libxml2: further messages left out";
+// Longer messages are cut there.
+constexpr std::size_t kMaxLibxml2LineBytes = 1024;
+
+// libxml2 reports some errors (an input it cannot decode, an output it cannot
+// encode) through its handlers of the calling thread, which print to standard
+// error unless set; the parse options silence only the parser's own. While
+// it lives, this scope sends both handlers' messages to the debug output, and
+// then gives the thread its previous handlers back: a handler left set would
+// point into this module after it is unloaded.
+class Libxml2ErrorRoute {
+public:
+    Libxml2ErrorRoute()
+        : savedGeneric_(xmlGenericError),
+          savedGenericContext_(xmlGenericErrorContext),
+          savedStructured_(xmlStructuredError),
+          savedStructuredContext_(xmlStructuredErrorContext) {
+        xmlSetGenericErrorFunc(this, &Libxml2ErrorRoute::OnGenericMessage);
+        xmlSetStructuredErrorFunc(this, &Libxml2ErrorRoute::OnStructuredError);
+    }
+    ~Libxml2ErrorRoute() {
+        Guarded([&] { WriteLine(pending_); });
+        xmlSetStructuredErrorFunc(savedStructuredContext_, savedStructured_);
+        xmlSetGenericErrorFunc(savedGenericContext_, savedGeneric_);
+    }
+    Libxml2ErrorRoute(const Libxml2ErrorRoute&) = delete;
+    Libxml2ErrorRoute& operator=(const Libxml2ErrorRoute&) = delete;
+
+private:
+    // Generic messages may come in pieces: each whole line is written.
+    static void OnGenericMessage(void* context, const char* format, ...) {
+        char text[kMaxLibxml2LineBytes];
+        va_list arguments;
+        va_start(arguments, format);
+        int length = std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        if (length < 0) return;
+        auto* route = static_cast<Libxml2ErrorRoute*>(context);
+        Guarded([&] { route->Append(std::string_view(text, std::min<std::size_t>(length, sizeof text - 1))); });
+    }
+    static void OnStructuredError(void* context, xmlErrorPtr error) {
+        if (!error || !error->message) return;
+        auto* route = static_cast<Libxml2ErrorRoute*>(context);
+        Guarded([&] { route->WriteLine(error->message); });
+    }
+
+    void Append(std::string_view text) {
+        for (char c : text) {
+            if (c != '\n') {
+                if (pending_.size() < kMaxLibxml2LineBytes) pending_ += c;
+                continue;
+            }
+            WriteLine(pending_);
+            pending_.clear();
+        }
+    }
+    void WriteLine(std::string_view message) {
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
+        if (message.empty() || linesWritten_ > kMaxLibxml2LinesPerCall) return;
+        if (++linesWritten_ > kMaxLibxml2LinesPerCall)
+            platform::DebugLine(kLibxml2LinesLeftOut);
+        else
+            platform::DebugLine(kLibxml2LinePrefix + platform::Utf8ToWide(message));
+    }
+
+    xmlGenericErrorFunc savedGeneric_;
+    void* savedGenericContext_;
+    xmlStructuredErrorFunc savedStructured_;
+    void* savedStructuredContext_;
+    std::string pending_;
+    int linesWritten_ = 0;
+};
 
 ObjectRef MakeRef(Kind kind, std::shared_ptr<Tree> tree, xmlNodePtr node = nullptr) {
     auto* object = new Object(kind, std::move(tree));
@@ -305,6 +386,7 @@ void KeepDeclaration(xmlDocPtr doc, const std::string& data) {
 xmlDocPtr Parse(const char* data, std::size_t size, const char* encoding) {
     // A text that does not fit libxml2's int sizes is refused like a malformed one.
     if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+    Libxml2ErrorRoute route;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context) throw ComError(kE_OUTOFMEMORY);
     xmlDocPtr doc = xmlCtxtReadMemory(context, data, static_cast<int>(size), nullptr, encoding, kParseOptions);
@@ -347,6 +429,7 @@ std::string WithCrLf(const std::string& text) {
 // Serialises `node` in `encoding` without libxml2's own declaration: an "xml"
 // instruction node, where the document has one, writes it.
 std::string Serialise(xmlNodePtr node, const char* encoding, Style style) {
+    Libxml2ErrorRoute route;
     xmlBufferPtr buffer = xmlBufferCreate();
     if (!buffer) throw ComError(kE_OUTOFMEMORY);
     std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> owned(buffer, xmlBufferFree);
@@ -448,6 +531,7 @@ xmlNodePtr ContextNode(Object* self) { return NodeOf(self); }
 
 std::vector<xmlNodePtr> Select(Object* self, std::string_view xpath) {
     std::string expression = NarrowToUtf8(xpath);
+    Libxml2ErrorRoute route;
     xmlDocPtr doc = self->tree->doc;
     xmlXPathContextPtr context = xmlXPathNewContext(doc);
     if (!context) throw ComError(kE_OUTOFMEMORY);
