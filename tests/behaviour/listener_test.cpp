@@ -76,14 +76,17 @@ TEST_F(ListenerTest, FreedSlotsAreReusedLowestFirst) {
 TEST_F(ListenerTest, APhoneIsServedFromInsideItsArrivalAlert) {
     auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
     std::wstring modelSeen;
+    platform::Signal read;
     alerts.SetHook([&](const testhost::Alert& alert) {
-        if (alert.state != 1) return;
+        if (alert.state != 1 || read.IsSet()) return;
         testhost::HostPhoneInformation info;
-        object->GetPhoneInfo(L"c", alert.id.c_str(), 0, &info, nullptr, nullptr, nullptr);
-        modelSeen = info.GetPhoneModel() ? info.GetPhoneModel() : L"";
+        if (object->GetPhoneInfo(L"c", alert.id.c_str(), 0, &info, nullptr, nullptr, nullptr) == 0)
+            modelSeen = info.PhoneModel();
+        read.Set();
     });
     SetConnectionAlertInterface(&alerts);
     Arrive(1, "Orvel M10i(QH-102)");
+    ASSERT_TRUE(read.WaitFor(kListenerBound));
     alerts.SetHook(nullptr);
     EXPECT_EQ(modelSeen, L"Orvel M10i(QH-102)");
     DeleteManufacturerInterface(object);
