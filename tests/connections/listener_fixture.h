@@ -40,8 +40,10 @@ protected:
     void SetUp() override { platform::SetClockFactor(kFastClock); }
     void TearDown() override { listener.Stop(); }
 
+    // An arrival is counted before its alert goes out; the next scan comes
+    // after both.
     bool PhonesKnown(int count) {
-        return Eventually([&] { return registry.KnownPhoneCount() == count; });
+        return Eventually([&] { return registry.KnownPhoneCount() == count; }) && CyclesPass(1);
     }
     // Lets a few whole cycles pass, each with its arrival or departure done.
     bool CyclesPass(int cycles = 3) {
