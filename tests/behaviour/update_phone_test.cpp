@@ -2,6 +2,7 @@
 // choice, the checks made before the phone is restarted, the restart, the
 // flashing with its progress as the host receives it, and the outcomes.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -519,6 +520,41 @@ TEST_F(UpdateTest, TwoUpdatesAtOnceShareTheDebugConsole) {
     EXPECT_EQ(std::find(two.begin(), two.end(), L"Phone Flash 2ndBoot Starting..."), two.end());
     EXPECT_EQ(SoftwareVersion(first), L"20.1.1_PROD");
     EXPECT_EQ(SoftwareVersion(second), L"20.2.1_PROD");
+}
+
+
+// The package a lab phone was flashed with last: its first flash file's path.
+std::string FlashedPackage(int phone) { return phone_lab::Phone(phone).Get("flashed_file.0"); }
+
+// Two phones whose flash ports carry one device name restart a moment apart,
+// the later one quicker to reach flashing mode: the port list cannot tell
+// them apart, so the later update waits until the earlier one holds its
+// phone's port. Each phone gets its own package, or the later update gives
+// up with the time-out text; never the other's.
+TEST_F(UpdateTest, TwoPhonesOfOneFlashDeviceNameAreNeverCrossFlashed) {
+    // The mapping's device name, which the flash port's name follows.
+    Add(1).Set("device_name", "OrvelDevice").Set("flash_appear_ms", 100);
+    Add(2).Set("device_name", "OrvelDevice").Set("flash_appear_ms", 6000);
+    std::wstring first = PlugWithPackages(1, {1, 2});
+    std::wstring second = Plug(2);
+
+    HostString firstError, secondError;
+    int firstResult = -1, secondResult = -1;
+    std::thread earlier([&] { secondResult = Update(second, L"20.2.1_PROD", secondError, 2, L"two"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    firstResult = Update(first, L"20.1.1_PROD", firstError, 1, L"one");
+    earlier.join();
+
+    EXPECT_EQ(secondResult, 0) << Utf8(secondError.Text());
+    EXPECT_NE(FlashedPackage(2).find("QH103_20.2.1_PROD"), std::string::npos) << FlashedPackage(2);
+    EXPECT_EQ(FlashedPackage(1).find("QH103_20.2.1_PROD"), std::string::npos) << FlashedPackage(1);
+    if (firstResult == 0) {
+        EXPECT_NE(FlashedPackage(1).find("QH103_20.1.1_PROD"), std::string::npos) << FlashedPackage(1);
+    } else {
+        EXPECT_EQ(firstResult, 101);
+        EXPECT_EQ(firstError.Text(), kTimeoutText);
+    }
+    ExpectFlashingReleased();
 }
 
 }  // namespace
