@@ -2,7 +2,6 @@
 // choice, the checks made before the phone is restarted, the restart, the
 // flashing with its progress as the host receives it, and the outcomes.
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -547,7 +546,7 @@ TEST_F(UpdateTest, TwoUpdatesAtOnceShareTheDebugConsole) {
 // The package a lab phone was flashed with last: its first flash file's path.
 std::string FlashedPackage(int phone) { return phone_lab::Phone(phone).Get("flashed_file.0"); }
 
-// Two phones whose flash ports carry one device name restart a moment apart,
+// Two phones whose flash ports carry one device name are updated at once,
 // the later one quicker to reach flashing mode: the port list cannot tell
 // them apart, so the later update waits until the earlier one holds its
 // phone's port. Each phone gets its own package, or the later update gives
@@ -555,14 +554,16 @@ std::string FlashedPackage(int phone) { return phone_lab::Phone(phone).Get("flas
 TEST_F(UpdateTest, TwoPhonesOfOneFlashDeviceNameAreNeverCrossFlashed) {
     // The mapping's device name, which the flash port's name follows.
     Add(1).Set("device_name", "OrvelDevice").Set("flash_appear_ms", 100);
-    Add(2).Set("device_name", "OrvelDevice").Set("flash_appear_ms", 6000);
+    Add(2).Set("device_name", "OrvelDevice").Set("flash_appear_ms", 100000);
     std::wstring first = PlugWithPackages(1, {1, 2});
     std::wstring second = Plug(2);
 
     HostString firstError, secondError;
     int firstResult = -1, secondResult = -1;
     std::thread earlier([&] { secondResult = Update(second, L"20.2.1_PROD", secondError, 2, L"two"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The later update starts once the earlier one restarts its phone, so
+    // its phone would reach flashing mode first.
+    EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("RestartPhone", 2) > 0; }));
     firstResult = Update(first, L"20.1.1_PROD", firstError, 1, L"one");
     earlier.join();
 
@@ -580,11 +581,11 @@ TEST_F(UpdateTest, TwoPhonesOfOneFlashDeviceNameAreNeverCrossFlashed) {
 
 // The earlier phone of the name never comes back in flashing mode, so the
 // later update cannot tell its own phone from it: it gives up with the
-// time-out text before it restarts its phone (the earlier one, restarting
-// slowly, is still waiting then).
+// time-out text before it restarts its phone (the earlier update, whose
+// restart alone takes a minute, is still waiting then).
 TEST_F(ShortFlashWait, TheLaterPhoneOfANameIsNotRestartedWhileTheEarlierOneIsUnclaimed) {
     Add(1).Set("device_name", "OrvelDevice");
-    Add(2).Set("device_name", "OrvelDevice").Set("flash_appears", "0").Set("restart_ms", 5000);
+    Add(2).Set("device_name", "OrvelDevice").Set("flash_appears", "0").Set("restart_ms", 60000);
     std::wstring first = PlugWithPackages(1, {1, 2});
     std::wstring second = Plug(2);
     platform::DebugCapture debug;
@@ -592,7 +593,7 @@ TEST_F(ShortFlashWait, TheLaterPhoneOfANameIsNotRestartedWhileTheEarlierOneIsUnc
     HostString firstError, secondError;
     int secondResult = -1;
     std::thread earlier([&] { secondResult = Update(second, L"20.2.1_PROD", secondError, 2, L"two"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("RestartPhone", 2) > 0; }));
     EXPECT_EQ(Update(first, L"20.1.1_PROD", firstError, 1, L"one"), 101);
     EXPECT_EQ(firstError.Text(), kTimeoutText);
     EXPECT_TRUE(debug.Contains(
