@@ -90,6 +90,18 @@ private:
     ConnectionRegistry* registry_;
 };
 
+// Ends the console's run when it goes (Finish is idempotent).
+class ConsoleFinish {
+public:
+    explicit ConsoleFinish(FlashConsole& console) : console_(console) {}
+    ~ConsoleFinish() { console_.Finish(); }
+    ConsoleFinish(const ConsoleFinish&) = delete;
+    ConsoleFinish& operator=(const ConsoleFinish&) = delete;
+
+private:
+    FlashConsole& console_;
+};
+
 // The update's place among the running ones. Once it is given, no other
 // phone of the same flash device name restarts without its port claimed, so
 // this phone is the only one of its name the console can meet unclaimed.
@@ -275,6 +287,8 @@ int CSampleProduct::RestartAndFlash(ProgressReporter* progress, IString* errorTe
     }
 
     DebugConsoleUse debugConsole(services_.debugConsole);
+    // The console lets go of the turn before it goes, on every way out.
+    ConsoleFinish finishBeforeTheTurnGoes(*console_);
     console_->UsePortClaims(&turn);
     console_->ListenForUsb();
     Debug(kFlashingBeginsLine);
