@@ -2,10 +2,12 @@
 // The only door to the operating system. Two backends, chosen at build time:
 // platform/win32/ and platform/posix/. Nothing outside platform/ includes an
 // OS header.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -217,6 +219,11 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
+
+// Waits on `changed`, with `lock` held, until `done` holds or `ms` module
+// milliseconds have passed; what `done` gives at the end.
+bool WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, std::uint32_t ms,
+               const std::function<bool()>& done);
 
 // ---- Threads --------------------------------------------------------------
 

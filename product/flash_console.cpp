@@ -1,5 +1,6 @@
 #include "product/flash_console.h"
 
+#include <algorithm>
 #include <array>
 #include <cwchar>
 #include <utility>
@@ -60,8 +61,15 @@ constexpr int kSlotWithValues = 3;
 constexpr int kSlot3FirstValue = 0;
 constexpr int kSlot3SecondValue = 0xBE00008;
 
+// After a failed attempt to find or open the phone's port the console tries
+// again this long after, notice or not, so that one transient failure of the
+// library costs seconds, not the whole flashing wait (module ms).
+constexpr std::uint32_t kRetryAfterFailureMs = 3000;
+
 constexpr wchar_t kPortInfoErrorLine[] = L"[ServiceModule00006]Flashing DLL GetPortInfo Error !";
 constexpr wchar_t kPhoneNotFoundLine[] = L"[ServiceModule00006]Can not fount the Contect Phone ! ";
+constexpr wchar_t kAmbiguousPortLine[] =
+    L"[ServiceModule00006]More than one phone in flashing mode carries this device name: waiting ! ";
 constexpr wchar_t kConnectionErrorLine[] = L"[ServiceModule00006]Phone Connention Error !";
 constexpr wchar_t kDownloadStartLine[] = L"[ServiceModule00006]DownLoad Start !";
 constexpr wchar_t kDownloadErrorLine[] = L"[ServiceModule00006]Phone DownLoad Error !";
@@ -173,7 +181,16 @@ void FlashConsole::ListenForUsb() {
     Guarded([&] { calls_.ListenForUsb(this); });
 }
 
-bool FlashConsole::WaitForEnd(std::uint32_t moduleMs) const { return completion_.WaitFor(moduleMs); }
+bool FlashConsole::WaitForEnd(std::uint32_t moduleMs) {
+    const std::int64_t deadline = platform::NowMs() + moduleMs;
+    for (;;) {
+        const std::int64_t left = deadline - platform::NowMs();
+        if (left <= 0) return completion_.IsSet();
+        const auto slice = static_cast<std::uint32_t>(std::min<std::int64_t>(left, kRetryAfterFailureMs));
+        if (completion_.WaitFor(slice)) return true;
+        RetryIfDue();
+    }
+}
 
 void FlashConsole::Finish() {
     if (finished_.exchange(true)) return;
@@ -181,6 +198,7 @@ void FlashConsole::Finish() {
     // Returns once no notice of ours runs, so nothing opens the device after.
     Guarded([&] { calls_.CancelListenForUsb(this); });
     gate_.WaitUntilIdle();
+    turn_ = nullptr;
     if (deviceOpen_.load()) CloseDevice();
     gate_.WaitUntilIdle();
 }
@@ -199,8 +217,42 @@ void FlashConsole::EndRun(bool succeeded) {
 void FlashConsole::OnEvent(int kind, const wchar_t*) {
     if (kind != EUsbConnected) return;
     CallbackScope scope(gate_);
-    if (!scope.Entered() || !flasher_ || deviceOpened_.load()) return;
-    Guarded([&] { HandleFlashingMode(); });
+    if (!scope.Entered() || !flasher_) return;
+    TryToOpenDevice();
+}
+
+void FlashConsole::RetryIfDue() {
+    if (!retryDue_.exchange(false)) return;
+    CallbackScope scope(gate_);
+    if (!scope.Entered() || !flasher_) return;
+    TryToOpenDevice();
+}
+
+// Test-then-set would let a notice and the retry (or two notices on two
+// threads) both open the device: the device is claimed first, atomically.
+void FlashConsole::TryToOpenDevice() {
+    DeviceState closed = DeviceState::Closed;
+    if (!device_.compare_exchange_strong(closed, DeviceState::Opening)) return;
+    if (!Guarded(false, [&] { return OpenOwnPort(); })) {
+        retryDue_ = true;
+        device_ = DeviceState::Closed;
+        return;
+    }
+    device_ = DeviceState::Opened;
+    Guarded([&] { StartFlashing(); });
+}
+
+bool FlashConsole::OpenOwnPort() {
+    std::wstring openText;
+    if (!FindPort(openText)) return false;
+    if (Guarded(-1, [&] { return flasher_->OpenDevice(openText.c_str()); }) != 0) {
+        if (turn_) turn_->Unclaim();
+        platform::DebugLine(kConnectionErrorLine);
+        return false;
+    }
+    deviceOpen_ = true;
+    if (turn_) turn_->Opened();
+    return true;
 }
 
 bool FlashConsole::FindPort(std::wstring& openText) {
@@ -211,25 +263,32 @@ bool FlashConsole::FindPort(std::wstring& openText) {
         platform::DebugLine(kPortInfoErrorLine);
         return false;
     }
+    std::vector<std::wstring> ours;
     for (const FlashPort& port : list.ports) {
-        if (port.deviceName != deviceName_) continue;
-        platform::DebugLine(port.deviceName);
-        openText = port.openText;
-        return true;
+        if (port.deviceName == deviceName_) ours.push_back(port.openText);
+    }
+    switch (ours.empty() ? FlashPortClaims::Pick::NoFreePort : PickPort(ours, openText)) {
+        case FlashPortClaims::Pick::Claimed:
+            platform::DebugLine(deviceName_);
+            return true;
+        case FlashPortClaims::Pick::Ambiguous:
+            platform::DebugLine(kAmbiguousPortLine);
+            return false;
+        case FlashPortClaims::Pick::NoFreePort:
+            break;
     }
     platform::DebugLine(kPhoneNotFoundLine);
     return false;
 }
 
-void FlashConsole::HandleFlashingMode() {
-    std::wstring openText;
-    if (!FindPort(openText)) return;
-    if (Guarded(-1, [&] { return flasher_->OpenDevice(openText.c_str()); }) != 0) {
-        platform::DebugLine(kConnectionErrorLine);
-        return;
-    }
-    deviceOpen_ = true;
-    deviceOpened_ = true;
+FlashPortClaims::Pick FlashConsole::PickPort(const std::vector<std::wstring>& ours, std::wstring& openText) {
+    if (turn_ && turn_->Held()) return turn_->ClaimPort(ours, openText);
+    if (ours.size() > 1) return FlashPortClaims::Pick::Ambiguous;
+    openText = ours.front();
+    return FlashPortClaims::Pick::Claimed;
+}
+
+void FlashConsole::StartFlashing() {
     platform::DebugLine(kDownloadStartLine);
     Guarded([&] { calls_.CancelListenForUsb(this); });
 

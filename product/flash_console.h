@@ -5,10 +5,15 @@
 // and starts flashing; it turns the status codes into progress reports and
 // signals the waiting update when flashing ends.
 //
+// The port is opened by one attempt at a time: a notice, or the console's
+// own retry after a failed attempt (on the waiting update's thread), first
+// claims the device atomically, so the library's threads and the retry never
+// open it twice.
+//
 // Lifetime: the library may call the console until it is unsubscribed, its
 // device is closed and its flasher released. Finish() ends all three and
-// waits until no callback of it runs; the destructor does the same, so the
-// console never goes while the library can still reach it.
+// waits until no callback or retry of it runs; the destructor does the same,
+// so the console never goes while the library can still reach it.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "locks/flash_port_claims.h"
 #include "platform/platform.h"
 #include "product/flash_calls.h"
 
@@ -43,14 +49,19 @@ public:
     // both must outlive the run (until Finish).
     void Prepare(ProgressReporter* progress, const std::vector<std::wstring>* files, bool refurbish,
                  std::wstring deviceName);
+    // The update's place among the running ones, lent until Finish: the
+    // console opens only a port it claimed there. Without one (null or not
+    // held) it opens a port only when no other port carries its name.
+    void UsePortClaims(FlashPortClaims::Turn* turn) { turn_ = turn; }
     // Subscribes to the library's notices of phones in flashing mode.
     void ListenForUsb();
-    // True when the run signalled its end within `moduleMs`.
-    bool WaitForEnd(std::uint32_t moduleMs) const;
+    // True when the run signalled its end within `moduleMs`. Meanwhile an
+    // attempt to open the port that failed is tried again every
+    // kRetryAfterFailureMs, notice or not.
+    bool WaitForEnd(std::uint32_t moduleMs);
     bool Succeeded() const { return succeeded_.load(); }
-    // Whether the run opened its phone's flash port (and had not closed it when
-    // it ended).
-    bool DeviceOpened() const { return deviceOpened_.load(); }
+    // Whether the run opened its phone's flash port.
+    bool DeviceOpened() const { return device_.load() == DeviceState::Opened; }
     // Ends the run: no more USB notices, an open device closed, no callback of
     // this console running or doing anything afterwards. Idempotent.
     void Finish();
@@ -75,9 +86,19 @@ private:
     };
     class CallbackScope;
 
-    void HandleFlashingMode();
-    // The first port whose device name is ours; false when none.
+    enum class DeviceState { Closed, Opening, Opened };
+
+    // One attempt to open the phone's port, unless another one runs or the
+    // port is open; a failed one leaves a retry due.
+    void TryToOpenDevice();
+    void RetryIfDue();
+    // The phone's port found, claimed and opened; false when not.
+    bool OpenOwnPort();
+    // The open text of the one port that carries our device name and that
+    // no other update holds; false when none, or when it cannot be told.
     bool FindPort(std::wstring& openText);
+    FlashPortClaims::Pick PickPort(const std::vector<std::wstring>& ours, std::wstring& openText);
+    void StartFlashing();
     // The file set of the run into `files`; false when the package cannot
     // fill it (too few files, a path that does not fit).
     bool FillFileSet(VarnFlashFiles& files) const;
@@ -95,6 +116,7 @@ private:
     const std::vector<std::wstring>* files_ = nullptr;
     bool refurbish_ = false;
     std::wstring deviceName_;  // whole, whatever its length
+    FlashPortClaims::Turn* turn_ = nullptr;
 
     // The status state; one status is handled at a time.
     std::mutex statusLock_;
@@ -103,7 +125,8 @@ private:
     std::wstring statusText_;
 
     std::atomic<bool> succeeded_{false};
-    std::atomic<bool> deviceOpened_{false};
+    std::atomic<DeviceState> device_{DeviceState::Closed};
+    std::atomic<bool> retryDue_{false};
     std::atomic<bool> deviceOpen_{false};
     std::atomic<bool> finished_{false};
 };

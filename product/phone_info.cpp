@@ -10,6 +10,7 @@
 #include "product/out_args.h"
 #include "product/sample_product.h"
 #include "rvx/result_codes.h"
+#include "settings_queue/settings_queue.h"
 
 namespace rvx {
 namespace {
@@ -141,8 +142,9 @@ bool CSampleProduct::OfferFirmware(IUpdateInformation& update, const std::wstrin
     std::vector<PackageEntry> entries;
     if (!FindFittingPackages(typeDesignator, productCode, entries)) return false;
     if (HasMajorVersionGuard(typeDesignator)) ApplyMajorVersionGuard(entries, phoneVersion);
-    int versionFilter = FirmwareVersionFilter();
-    int downgradeEnabled = DowngradeEnabled();
+    const FirmwareFilter settings = OfferSettings();
+    const int versionFilter = settings.versionFilter;
+    const int downgradeEnabled = settings.downgradeEnabled;
     LogOfferSettings(versionFilter, downgradeEnabled);
     const PackageEntry* newest = NewestEntry(entries);
     std::wstring newestVersion = newest ? newest->versionText : std::wstring();

@@ -10,6 +10,7 @@ namespace rvx {
 
 class ConnectionRegistry;
 class FlashCalls;
+class FlashPortClaims;
 class SettingsFileQueue;
 class SharedDebugConsole;
 
@@ -25,6 +26,9 @@ struct ProductServices {
     // update; without the calls no phone is restarted for flashing.
     FlashCalls* flashCalls = nullptr;
     SharedDebugConsole* debugConsole = nullptr;
+    // The module-wide claim on flash ports; without it an update opens a
+    // port only when no other port carries its phone's name.
+    FlashPortClaims* flashPorts = nullptr;
     // How long a phone update waits for flashing to end (module time).
     std::uint32_t flashWaitSeconds = 600;
 };

@@ -50,12 +50,9 @@ CVPLConfig& CSampleProduct::VplConfig() {
     return *vplConfig_;
 }
 
-int CSampleProduct::FirmwareVersionFilter() const {
-    return services_.offerSettings ? services_.offerSettings->FirmwareVersionFilter() : SettingsFileQueue::kUnset;
-}
-
-int CSampleProduct::DowngradeEnabled() const {
-    return services_.offerSettings ? services_.offerSettings->DowngradeEnabled() : SettingsFileQueue::kUnset;
+FirmwareFilter CSampleProduct::OfferSettings() const {
+    if (!services_.offerSettings) return FirmwareFilter{SettingsFileQueue::kUnset, SettingsFileQueue::kUnset};
+    return services_.offerSettings->Filter();
 }
 
 int CSampleProduct::IdentifyPhone(IPhoneIdentifier* phoneIdentifier, IString* errorText) {

@@ -15,6 +15,7 @@ namespace rvx {
 
 class CVPLConfig;
 class FlashConsole;
+struct FirmwareFilter;
 struct PackageEntry;
 
 class CSampleProduct final : public CProduct {
@@ -72,9 +73,8 @@ private:
     bool IsServedModel(const std::wstring& modelName) const;
     // The package reader, made on first use: most operations never scan.
     CVPLConfig& VplConfig();
-    // The phone's firmware offer settings: filter, then downgrade.
-    int FirmwareVersionFilter() const;
-    int DowngradeEnabled() const;
+    // The firmware offer settings, both of one setting.
+    FirmwareFilter OfferSettings() const;
 
     // ---- the phone update (update_phone.cpp) ----
     // The package file of the version `firmwareId` names among the offers,

@@ -8,6 +8,7 @@
 #include "formats/vpl/package_folder.h"
 #include "formats/vpl/vpl_config.h"
 #include "formats/xml/dom.h"
+#include "locks/flash_port_claims.h"
 #include "platform/platform.h"
 #include "product/debug_console.h"
 #include "product/flash_console.h"
@@ -42,6 +43,8 @@ constexpr wchar_t kFlashingErrorText[] = L"Flashing Some Files Error ...";
 constexpr wchar_t kFlashTimeoutLine[] = L"[ServiceModule00006]Flashing Time out Error ! ";
 constexpr wchar_t kFlashTimeoutText[] =
     L"Flashing timed out: the phone did not come back in flashing mode or did not finish flashing in time.";
+constexpr wchar_t kTurnTimeoutLine[] =
+    L"[ServiceModule00006]Another phone of this flash device name did not open its port in time ! ";
 constexpr wchar_t kNoFlasherLine[] = L"[ServiceModule00006]CSampleProduct::UpdatePhone: no flashing object ";
 constexpr wchar_t kNoFlasherText[] = L"The flashing library is not available.";
 constexpr wchar_t kFileListCreateLine[] = L"[ServiceModule00006]CSampleProduct::GetFileList failed ";
@@ -89,6 +92,27 @@ public:
 private:
     ConnectionRegistry* registry_;
 };
+
+// Ends the console's run when it goes (Finish is idempotent).
+class ConsoleFinish {
+public:
+    explicit ConsoleFinish(FlashConsole& console) : console_(console) {}
+    ~ConsoleFinish() { console_.Finish(); }
+    ConsoleFinish(const ConsoleFinish&) = delete;
+    ConsoleFinish& operator=(const ConsoleFinish&) = delete;
+
+private:
+    FlashConsole& console_;
+};
+
+// The update's place among the running ones. Once it is given, no other
+// phone of the same flash device name restarts without its port claimed, so
+// this phone is the only one of its name the console can meet unclaimed.
+// Empty when the wait ran out; held for nothing without the claims.
+FlashPortClaims::Turn TakeFlashPortTurn(FlashPortClaims* claims, const std::wstring& deviceName,
+                                        std::uint32_t waitMs) {
+    return claims ? claims->Enter(deviceName, waitMs) : FlashPortClaims::Turn();
+}
 
 // A file the flashing library can open: it opens and its first byte reads.
 bool IsReadableFile(const std::wstring& path) {
@@ -263,6 +287,16 @@ int CSampleProduct::RestartAndFlash(ProgressReporter* progress, IString* errorTe
     Report(progress, kActivityCodeGeneral, kRestartText, 0, 0);
     platform::SleepMs(kAroundRestartAnnouncementMs);
 
+    // Waited for before the restart, within the flashing wait; the flashing
+    // that follows has the whole wait again.
+    const std::uint32_t waitMs = services_.flashWaitSeconds * kMsPerSecond;
+    FlashPortClaims::Turn turn = TakeFlashPortTurn(services_.flashPorts, deviceName_, waitMs);
+    if (services_.flashPorts && !turn.Held()) {
+        Debug(kTurnTimeoutLine);
+        SetText(errorText, kFlashTimeoutText);
+        flashFiles_.clear();
+        return kResultMissingArgument;  // the pause is lowered on the way out
+    }
     int restarted = phone_.Restart();
     if (restarted == kRestartTimedOut) {
         Debug(kRestartTimeoutLine);
@@ -276,9 +310,12 @@ int CSampleProduct::RestartAndFlash(ProgressReporter* progress, IString* errorTe
     }
 
     DebugConsoleUse debugConsole(services_.debugConsole);
+    // The console lets go of the turn before it goes, on every way out.
+    ConsoleFinish finishBeforeTheTurnGoes(*console_);
+    console_->UsePortClaims(&turn);
     console_->ListenForUsb();
     Debug(kFlashingBeginsLine);
-    const bool ended = console_->WaitForEnd(services_.flashWaitSeconds * kMsPerSecond);
+    const bool ended = console_->WaitForEnd(waitMs);
     Debug(kFlashingEndsLine);
     // Unsubscribed, its device closed, its last report made: from here on
     // the library does not reach the console.

@@ -38,8 +38,13 @@ std::size_t SettingsFileQueue::Size() const {
 }
 
 void SettingsFileQueue::SetFirmwareFilter(int versionFilter, int downgradeEnabled) {
-    versionFilter_ = versionFilter;
-    downgradeEnabled_ = downgradeEnabled;
+    std::lock_guard<std::mutex> guard(filterLock_);
+    filter_ = FirmwareFilter{versionFilter, downgradeEnabled};
+}
+
+FirmwareFilter SettingsFileQueue::Filter() const {
+    std::lock_guard<std::mutex> guard(filterLock_);
+    return filter_;
 }
 
 }  // namespace rvx

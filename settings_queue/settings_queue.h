@@ -2,7 +2,6 @@
 // The module-wide queue of settings files for a later transfer, and the two
 // firmware offer settings. Shared by every manufacturer object and the
 // product operations on any host thread, so every access is locked or atomic.
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +12,14 @@
 namespace rvx {
 
 class CSettingsFile;
+
+// The two firmware offer settings, set and read together: an offer made
+// while the host changes them sees the old pair or the new one, never one
+// value of each.
+struct FirmwareFilter {
+    int versionFilter;
+    int downgradeEnabled;
+};
 
 struct QueuedSettingsFile {
     std::wstring name;
@@ -37,14 +44,13 @@ public:
     std::size_t Size() const;
 
     void SetFirmwareFilter(int versionFilter, int downgradeEnabled);
-    int FirmwareVersionFilter() const { return versionFilter_; }
-    int DowngradeEnabled() const { return downgradeEnabled_; }
+    FirmwareFilter Filter() const;
 
 private:
     mutable std::mutex lock_;
     std::vector<std::unique_ptr<CSettingsFile>> entries_;
-    std::atomic<int> versionFilter_{kUnset};
-    std::atomic<int> downgradeEnabled_{kUnset};
+    mutable std::mutex filterLock_;
+    FirmwareFilter filter_{kUnset, kUnset};
 };
 
 }  // namespace rvx

@@ -7,6 +7,7 @@
 #include "connections/connection_registry.h"
 #include "connections/phone_connected_listener.h"
 #include "connections/system_companions.h"
+#include "locks/flash_port_claims.h"
 #include "module/core/product_factory.h"
 #include "platform/common/no_destructor.h"
 #include "platform/platform.h"
@@ -40,15 +41,17 @@ constexpr wchar_t kListenerAbandonedLine[] =
 
 // Creation order: the connection registries (the connection table first),
 // the module state with its folder, the settings, the shared flashing debug
-// console, the product factory, the settings queue. The members are declared
+// console, the claim on flash ports, the product factory, the settings queue. The members are declared
 // in that order.
 ModuleRuntime::ModuleRuntime() : connections_(std::make_unique<ConnectionRegistry>()) {
     state_.ModuleFolder = platform::ModuleFolder();
     settings_ = ModuleSettings::Load(state_.ModuleFolder);
     settings_.Apply();
     debugConsole_ = std::make_unique<SharedDebugConsole>(SystemFlashCalls());
+    flashPorts_ = std::make_unique<FlashPortClaims>();
     factory_ = std::make_unique<ProductFactory>(*connections_, state_.ModuleFolder);
     factory_->UseFlashing(&SystemFlashCalls(), debugConsole_.get(), settings_.flashWaitSeconds);
+    factory_->UseFlashPortClaims(flashPorts_.get());
     queue_ = std::make_unique<SettingsFileQueue>();
     factory_->UseOfferSettings(queue_.get());
 }
@@ -57,6 +60,7 @@ ModuleRuntime::~ModuleRuntime() {
     factory_->UseOfferSettings(nullptr);
     queue_.reset();
     factory_.reset();
+    flashPorts_.reset();
     debugConsole_.reset();
     connections_.reset();
 }

@@ -14,6 +14,7 @@
 namespace rvx {
 
 class ConnectionRegistry;
+class FlashPortClaims;
 class ProductFactory;
 class SettingsFileQueue;
 class SharedDebugConsole;
@@ -59,6 +60,7 @@ private:
     ModuleState state_;
     ModuleSettings settings_;
     std::unique_ptr<SharedDebugConsole> debugConsole_;
+    std::unique_ptr<FlashPortClaims> flashPorts_;
     std::unique_ptr<ProductFactory> factory_;
     std::unique_ptr<SettingsFileQueue> queue_;
     LiveObjects<IPelmManufacturer> manufacturers_;

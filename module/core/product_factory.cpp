@@ -109,6 +109,7 @@ ProductServices ProductFactory::Services() const {
     services.offerSettings = offerSettings_;
     services.flashCalls = flashCalls_;
     services.debugConsole = debugConsole_;
+    services.flashPorts = flashPorts_;
     services.flashWaitSeconds = flashWaitSeconds_;
     services.servedModels = &supportedModels_;
     services.readModelImage = [this](const std::wstring& modelName, std::vector<char>& picture) {

@@ -42,6 +42,8 @@ public:
     void UseOfferSettings(const SettingsFileQueue* settings) { offerSettings_ = settings; }
     // The flashing library, the shared debug console and the flashing wait
     // bound that phone updates use; without calls no update restarts a phone.
+    // The module-wide claim on flash ports the phone updates share.
+    void UseFlashPortClaims(FlashPortClaims* claims) { flashPorts_ = claims; }
     void UseFlashing(FlashCalls* calls, SharedDebugConsole* debugConsole, std::uint32_t waitSeconds) {
         flashCalls_ = calls;
         debugConsole_ = debugConsole;
@@ -66,6 +68,7 @@ private:
     const SettingsFileQueue* offerSettings_ = nullptr;
     FlashCalls* flashCalls_ = nullptr;
     SharedDebugConsole* debugConsole_ = nullptr;
+    FlashPortClaims* flashPorts_ = nullptr;
     std::uint32_t flashWaitSeconds_ = 0;
 };
 

@@ -58,6 +58,11 @@ std::int64_t NowMs() {
     return static_cast<std::int64_t>(ModuleMsAt(c, RealClock::now()));
 }
 
+bool WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, std::uint32_t ms,
+               const std::function<bool()>& done) {
+    return changed.wait_until(lock, RealClock::now() + RealDurationOf(ms), done);
+}
+
 void SleepMs(std::uint32_t ms) {
     Signal never;
     never.WaitFor(ms);
@@ -92,8 +97,7 @@ bool Signal::IsSet() const {
 
 bool Signal::WaitFor(std::uint32_t ms) const {
     std::unique_lock<std::mutex> guard(state_->lock);
-    auto deadline = RealClock::now() + RealDurationOf(ms);
-    return state_->changed.wait_until(guard, deadline, [this] { return state_->set; });
+    return WaitUntil(state_->changed, guard, ms, [this] { return state_->set; });
 }
 
 void Signal::Wait() const {

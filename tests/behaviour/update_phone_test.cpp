@@ -480,7 +480,8 @@ struct Stall {
     int closes;  // CloseDevice calls: 1 when flashing had begun
 };
 
-class Stalls : public UpdateTest, public ::testing::WithParamInterface<Stall> {
+// Updates whose flashing wait is 30 seconds.
+class ShortFlashWait : public UpdateTest {
 protected:
     void SetUp() override {
         module_ = std::make_unique<moduletest::ScratchFolder>(L"module");
@@ -490,6 +491,8 @@ protected:
     }
     std::unique_ptr<moduletest::ScratchFolder> module_;
 };
+
+class Stalls : public ShortFlashWait, public ::testing::WithParamInterface<Stall> {};
 
 TEST_P(Stalls, TheBoundEndsTheWait) {
     phone_lab::Phone phone = Add(1).Set(GetParam().key, GetParam().value);
@@ -511,6 +514,24 @@ INSTANTIATE_TEST_SUITE_P(Phones, Stalls,
                                            Stall{"UnderAnotherDeviceName", "flash_device_name", "OrvelDevice9", 0},
                                            Stall{"FlashingNeverEnds", "flash_status_ms", "3600000", 1}),
                          [](const ::testing::TestParamInfo<Stall>& info) { return info.param.what; });
+
+// One failed attempt to list or open the flash port is tried again by the
+// console itself, without another USB notice: the update still succeeds,
+// long before the flashing wait would run out.
+class OneFailedAttempt : public UpdateTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OneFailedAttempt, IsTriedAgainWithoutANewNotice) {
+    Add(1);
+    std::wstring connection = PlugWithPackages(1);
+    phone_lab::InjectFault(GetParam(), 6);
+    HostString error;
+    EXPECT_EQ(Update(connection, L"20.1.1_PROD", error), 0) << Utf8(error.Text());
+    EXPECT_EQ(phone_lab::CallCount(GetParam()), 2);
+    EXPECT_EQ(SoftwareVersion(connection), L"20.1.1_PROD");
+    ExpectFlashingReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OneFailedAttempt, ::testing::Values("GetPortInfo", "OpenDevice"));
 
 // ---- two phones at once ----------------------------------------------------------------
 
@@ -547,6 +568,70 @@ TEST_F(UpdateTest, TwoUpdatesAtOnceShareTheDebugConsole) {
     EXPECT_EQ(std::find(two.begin(), two.end(), L"Phone Flash 2ndBoot Starting..."), two.end());
     EXPECT_EQ(SoftwareVersion(first), L"20.1.1_PROD");
     EXPECT_EQ(SoftwareVersion(second), L"20.2.1_PROD");
+}
+
+
+// The package a lab phone was flashed with last: its first flash file's path.
+std::string FlashedPackage(int phone) { return phone_lab::Phone(phone).Get("flashed_file.0"); }
+
+// Two phones whose flash ports carry one device name are updated at once,
+// the later one quicker to reach flashing mode: the port list cannot tell
+// them apart, so the later update waits until the earlier one holds its
+// phone's port. Each phone gets its own package, or the later update gives
+// up with the time-out text; never the other's.
+TEST_F(UpdateTest, TwoPhonesOfOneFlashDeviceNameAreNeverCrossFlashed) {
+    // The mapping's device name, which the flash port's name follows.
+    Add(1).Set("device_name", "OrvelDevice").Set("flash_appear_ms", 100);
+    Add(2).Set("device_name", "OrvelDevice").Set("flash_appear_ms", 100000);
+    std::wstring first = PlugWithPackages(1, {1, 2});
+    std::wstring second = Plug(2);
+
+    HostString firstError, secondError;
+    int firstResult = -1, secondResult = -1;
+    std::thread earlier([&] { secondResult = Update(second, L"20.2.1_PROD", secondError, 2, L"two"); });
+    // The later update starts once the earlier one restarts its phone, so
+    // its phone would reach flashing mode first.
+    EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("RestartPhone", 2) > 0; }));
+    firstResult = Update(first, L"20.1.1_PROD", firstError, 1, L"one");
+    earlier.join();
+
+    EXPECT_EQ(secondResult, 0) << Utf8(secondError.Text());
+    EXPECT_NE(FlashedPackage(2).find("QH103_20.2.1_PROD"), std::string::npos) << FlashedPackage(2);
+    EXPECT_EQ(FlashedPackage(1).find("QH103_20.2.1_PROD"), std::string::npos) << FlashedPackage(1);
+    if (firstResult == 0) {
+        EXPECT_NE(FlashedPackage(1).find("QH103_20.1.1_PROD"), std::string::npos) << FlashedPackage(1);
+    } else {
+        EXPECT_EQ(firstResult, 101);
+        EXPECT_EQ(firstError.Text(), kTimeoutText);
+    }
+    ExpectFlashingReleased();
+}
+
+// The earlier phone of the name never comes back in flashing mode, so the
+// later update cannot tell its own phone from it: it gives up with the
+// time-out text before it restarts its phone (the earlier update, whose
+// restart alone takes a minute, is still waiting then).
+TEST_F(ShortFlashWait, TheLaterPhoneOfANameIsNotRestartedWhileTheEarlierOneIsUnclaimed) {
+    Add(1).Set("device_name", "OrvelDevice");
+    Add(2).Set("device_name", "OrvelDevice").Set("flash_appears", "0").Set("restart_ms", 60000);
+    std::wstring first = PlugWithPackages(1, {1, 2});
+    std::wstring second = Plug(2);
+    platform::DebugCapture debug;
+
+    HostString firstError, secondError;
+    int secondResult = -1;
+    std::thread earlier([&] { secondResult = Update(second, L"20.2.1_PROD", secondError, 2, L"two"); });
+    EXPECT_TRUE(WaitUntil([] { return phone_lab::CallCount("RestartPhone", 2) > 0; }));
+    EXPECT_EQ(Update(first, L"20.1.1_PROD", firstError, 1, L"one"), 101);
+    EXPECT_EQ(firstError.Text(), kTimeoutText);
+    EXPECT_TRUE(debug.Contains(
+        L"[ServiceModule00006]Another phone of this flash device name did not open its port in time ! "));
+    EXPECT_EQ(phone_lab::CallCount("RestartPhone", 1), 0);
+    EXPECT_EQ(phone_lab::Phone(1).Get("mode"), "normal");
+    earlier.join();
+    EXPECT_EQ(secondResult, 101);
+    EXPECT_EQ(secondError.Text(), kTimeoutText);
+    ExpectFlashingReleased();
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 // The extended manufacturer interface without phones.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "module/core/manufacturer_ext.h"
 #include "settings_queue/settings_queue.h"
 #include "tests/module/module_fixture.h"
@@ -57,15 +61,44 @@ TEST_F(ManufacturerExtTest, QueueGrowsInOrderAndAnEmptyPathClearsIt) {
 }
 
 TEST_F(ManufacturerExtTest, TheFirmwareFilterIsModuleWide) {
-    EXPECT_EQ(Queue().FirmwareVersionFilter(), -1);
-    EXPECT_EQ(Queue().DowngradeEnabled(), -1);
+    EXPECT_EQ(Queue().Filter().versionFilter, -1);
+    EXPECT_EQ(Queue().Filter().downgradeEnabled, -1);
     CPelmManufacturerExt& first = Make();
     CPelmManufacturerExt& second = Make();
     EXPECT_EQ(first.SetFirmwareFilter(nullptr, 2, 0), 0);
-    EXPECT_EQ(Queue().FirmwareVersionFilter(), 2);
-    EXPECT_EQ(Queue().DowngradeEnabled(), 0);
+    EXPECT_EQ(Queue().Filter().versionFilter, 2);
+    EXPECT_EQ(Queue().Filter().downgradeEnabled, 0);
     EXPECT_EQ(second.SetFirmwareFilter(nullptr, 5, 1), 0);
-    EXPECT_EQ(Queue().FirmwareVersionFilter(), 5);
+    EXPECT_EQ(Queue().Filter().versionFilter, 5);
+    EXPECT_EQ(Queue().Filter().downgradeEnabled, 1);
+}
+
+// An offer made while the host changes the settings reads the pair of one
+// SetFirmwareFilter call, never one value of each.
+TEST_F(ManufacturerExtTest, TheFirmwareFilterIsReadAsOnePair) {
+    constexpr int kChanges = 200000;
+    constexpr auto kAtLeast = std::chrono::milliseconds(200);
+    CPelmManufacturerExt& object = Make();
+    std::atomic<bool> stop{false};
+    std::atomic<int> changes{0};
+    std::thread host([&] {
+        for (int value = 0; !stop.load(); value = 1 - value) {
+            object.SetFirmwareFilter(nullptr, value, value);
+            ++changes;
+        }
+    });
+    while (changes.load() == 0) std::this_thread::yield();
+    // Reads while the host changes the pair, until a mixed pair shows or
+    // enough changes and time have passed.
+    const auto start = std::chrono::steady_clock::now();
+    bool mixed = false;
+    while (!mixed && (changes.load() < kChanges || std::chrono::steady_clock::now() - start < kAtLeast)) {
+        const FirmwareFilter filter = Queue().Filter();
+        mixed = filter.versionFilter != filter.downgradeEnabled;
+    }
+    stop = true;
+    host.join();
+    EXPECT_FALSE(mixed);
 }
 
 struct CompareCase {

@@ -103,20 +103,37 @@ TEST(DebugConsole, EachKindWithItsPrefix) {
                              }));
 }
 
-// A flashing library that lists one port per name given, opens any of them,
-// and leaves its callbacks to the test. Its CloseDevice can be held, and it
-// never waits for a callback running on another thread.
+// A flashing library that lists one port per name given ("port:" and the
+// name; then "twin:" and the name for each twin), opens any of them, and
+// leaves its callbacks to the test. Its first OpenDevice and its CloseDevice
+// can be held, and it never waits for a callback running on another thread.
 class FakeFlasher final : public VarnUsbFlash {
 public:
     int GetPortInfo(PortInfoSink* ports) override {
         ports->Clear();
         for (const std::wstring& name : names) ports->Add((L"port:" + name).c_str(), name.c_str());
+        for (const std::wstring& name : twins) ports->Add((L"twin:" + name).c_str(), name.c_str());
         return 0;
     }
     int OpenDevice(const wchar_t* text) override {
-        std::lock_guard<std::mutex> guard(lock);
+        std::unique_lock<std::mutex> guard(lock);
         opened.push_back(text);
+        changed.notify_all();
+        if (opened.size() == 1) changed.wait(guard, [this] { return !holdOpen; });
         return 0;
+    }
+    void WaitForOpen() {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return !opened.empty(); });
+    }
+    void ReleaseOpen() {
+        std::lock_guard<std::mutex> guard(lock);
+        holdOpen = false;
+        changed.notify_all();
+    }
+    std::vector<std::wstring> Opened() {
+        std::lock_guard<std::mutex> guard(lock);
+        return opened;
     }
     int FlashDevice(const VarnFlashFiles* set, EventListener*) override {
         std::lock_guard<std::mutex> guard(lock);
@@ -145,9 +162,11 @@ public:
     }
 
     std::vector<std::wstring> names;
+    std::vector<std::wstring> twins;
     std::vector<std::wstring> opened;
     VarnFlashFiles files{};
     int flashResult = 0;
+    bool holdOpen = false;
     bool holdClose = false;
     int closes = 0;
     std::mutex lock;
@@ -262,6 +281,52 @@ TEST(FlashConsole, GoesOnlyOnceNoCallbackOfItRuns) {
     update.join();
     EXPECT_TRUE(gone.load());
     EXPECT_EQ(calls.releases.load(), 1);
+}
+
+// A library that sends its notices on two threads: the second arrives while
+// the first is still opening the device, and must not open it again.
+TEST(FlashConsole, TwoNoticesAtOnceOpenTheDeviceOnce) {
+    FakeFlashCalls calls;
+    calls.flasher.names = {L"d"};
+    calls.flasher.holdOpen = true;
+    std::vector<std::wstring> files = TwelveFiles();
+    FlashConsole console(calls);
+    console.Prepare(nullptr, &files, false, L"d");
+    std::thread first([&] { console.OnEvent(EUsbConnected, L""); });
+    calls.flasher.WaitForOpen();
+    console.OnEvent(EUsbConnected, L"");
+    calls.flasher.ReleaseOpen();
+    first.join();
+    EXPECT_EQ(calls.flasher.Opened(), (std::vector<std::wstring>{L"port:d"}));
+    EXPECT_TRUE(console.DeviceOpened());
+    EXPECT_EQ(calls.cancels.load(), 1);
+}
+
+// Two ports carry the console's device name: it cannot tell which phone is
+// its own and opens neither, until every port but one is another update's.
+TEST(FlashConsole, OpensOnlyThePortOfItsNameThatNoOtherUpdateHolds) {
+    FakeFlashCalls calls;
+    calls.flasher.names = {L"d"};
+    calls.flasher.twins = {L"d"};
+    std::vector<std::wstring> files = TwelveFiles();
+    FlashConsole console(calls);
+    console.Prepare(nullptr, &files, false, L"d");
+    platform::DebugCapture debug;
+    console.OnEvent(EUsbConnected, L"");
+    EXPECT_TRUE(calls.flasher.Opened().empty());
+    EXPECT_TRUE(debug.Contains(
+        L"[ServiceModule00006]More than one phone in flashing mode carries this device name: waiting ! "));
+
+    FlashPortClaims claims;
+    FlashPortClaims::Turn other = claims.Enter(L"d", 0);
+    std::wstring held;
+    ASSERT_EQ(other.ClaimPort({L"twin:d"}, held), FlashPortClaims::Pick::Claimed);
+    other.Opened();
+    FlashPortClaims::Turn own = claims.Enter(L"d", 0);
+    ASSERT_TRUE(own.Held());
+    console.UsePortClaims(&own);
+    console.OnEvent(EUsbConnected, L"");
+    EXPECT_EQ(calls.flasher.Opened(), (std::vector<std::wstring>{L"port:d"}));
 }
 
 TEST(FlashConsole, AfterFinishCallbacksDoNothing) {
