@@ -94,12 +94,24 @@ public:
 private:
     using Guard = std::lock_guard<std::mutex>;
 
+    // A connected phone's id and port name in wide text, converted once
+    // while its record stays the same.
+    struct WidePhoneTexts {
+        std::string connectionId;
+        std::string portName;
+        std::wstring wideId;
+        std::wstring widePortName;
+    };
+    // The wide texts of every phone record, in list order.
+    const std::vector<WidePhoneTexts>& WidePhones();
+
     mutable std::mutex lock_;
     ConnectionManager table_;
     AdapterTable adapters_;
     ConnectedPhoneList phones_;
     int knownPhoneCount_ = 0;
     int listenerPauseCount_ = 0;
+    std::vector<WidePhoneTexts> widePhones_;
 };
 
 }  // namespace rvx
