@@ -129,6 +129,11 @@ void ConnectionRegistry::ResetListenerPause() {
     listenerPauseCount_ = 0;
 }
 
+CycleState ConnectionRegistry::CurrentCycleState() const {
+    Guard guard(lock_);
+    return {listenerPauseCount_, knownPhoneCount_, adapters_.AnySuspect()};
+}
+
 void ConnectionRegistry::ReconcileMappingList(std::vector<DeviceInfo>& mapping) {
     Guard guard(lock_);
     rvx::ReconcileMappingList(mapping, phones_.Records());

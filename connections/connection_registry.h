@@ -26,6 +26,13 @@ struct SlotLink {
     std::shared_ptr<OpenAdapter> adapter;  // null when the phone had no adapter entry
 };
 
+// What the listener looks at before each cycle, read in one locked step.
+struct CycleState {
+    int listenerPauseCount = 0;
+    int knownPhoneCount = 0;
+    bool suspectLinks = false;  // an operation marked some link suspect
+};
+
 // What a departure takes out of the registries in one step.
 struct DepartedPhone {
     ConnectedPhone phone;
@@ -73,6 +80,7 @@ public:
     void ResetListenerPause();
 
     // ---- The listener's steps, each one locked operation ----
+    CycleState CurrentCycleState() const;
     void ReconcileMappingList(std::vector<DeviceInfo>& mapping);
     std::optional<std::string> LowestFreeConnectionId() const;
     // Marks the slot connected (named with the port name), appends the phone,
