@@ -24,6 +24,12 @@ std::vector<std::string> AdapterTable::SuspectIds() const {
     return ids;
 }
 
+bool AdapterTable::AnySuspect() const {
+    for (const auto& item : entries_)
+        if (item.second.suspect) return true;
+    return false;
+}
+
 std::vector<std::string> AdapterTable::Ids() const {
     std::vector<std::string> ids;
     for (const auto& item : entries_) ids.push_back(item.first);

@@ -27,6 +27,7 @@ public:
     AdapterEntry* FindHolding(const std::string& connectionId, const OpenAdapter* adapter);
     std::vector<std::string> Ids() const;
     std::vector<std::string> SuspectIds() const;
+    bool AnySuspect() const;
 
     void Set(const std::string& connectionId, AdapterEntry entry);
     // Removes the entry; the caller's copy decides when the port closes.

@@ -6,8 +6,6 @@
 namespace rvx {
 namespace {
 
-constexpr int kDisconnected = 0;
-constexpr int kConnected = 1;
 constexpr const wchar_t* kNoDeviceName = L"*";
 constexpr const wchar_t* kLogPrefix = L"[ServiceModule00006]ConnectionManager Device ";
 
@@ -15,7 +13,7 @@ std::shared_ptr<ConnectionManager::Entries> FreshEntries() {
     auto entries = std::make_shared<ConnectionManager::Entries>();
     for (std::wstring_view view : ConnectionIds()) {
         std::wstring id(view);
-        entries->emplace(id, std::make_unique<CDeviceConnection>(id.c_str(), kDisconnected, L""));
+        entries->emplace(id, std::make_unique<CDeviceConnection>(id.c_str(), ConnectionManager::kDisconnected, L""));
     }
     return entries;
 }

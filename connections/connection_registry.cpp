@@ -42,9 +42,12 @@ int ConnectionRegistry::GetConnections(IDeviceConnectionList* list, IString* err
     std::shared_ptr<const ConnectionManager::Entries> entries;
     {
         Guard guard(lock_);
-        table_.ResetEntries();
-        for (const ConnectedPhone& phone : phones_.Records())
-            table_.MarkConnected(platform::AnsiToWide(phone.connectionId), platform::AnsiToWide(phone.portName));
+        const std::vector<WidePhoneTexts>& phones = WidePhones();
+        table_.Refill([&](const std::wstring& id) -> const std::wstring* {
+            for (const WidePhoneTexts& phone : phones)
+                if (phone.wideId == id) return &phone.widePortName;
+            return nullptr;
+        });
         entries = table_.Current();
     }
     // Host calls from here on; the snapshot keeps the entries alive even if
@@ -55,6 +58,23 @@ int ConnectionRegistry::GetConnections(IDeviceConnectionList* list, IString* err
         if (sink) sink->OnConnectionChanged(kConnectionAlertText, &entry);
     }
     return 0;
+}
+
+const std::vector<ConnectionRegistry::WidePhoneTexts>& ConnectionRegistry::WidePhones() {
+    const std::vector<ConnectedPhone>& records = phones_.Records();
+    widePhones_.resize(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        WidePhoneTexts& texts = widePhones_[i];
+        if (texts.connectionId != records[i].connectionId) {
+            texts.connectionId = records[i].connectionId;
+            texts.wideId = platform::AnsiToWide(texts.connectionId);
+        }
+        if (texts.portName != records[i].portName) {
+            texts.portName = records[i].portName;
+            texts.widePortName = platform::AnsiToWide(texts.portName);
+        }
+    }
+    return widePhones_;
 }
 
 bool ConnectionRegistry::HasAdapters() const {
@@ -107,6 +127,11 @@ void ConnectionRegistry::LowerListenerPause() {
 void ConnectionRegistry::ResetListenerPause() {
     Guard guard(lock_);
     listenerPauseCount_ = 0;
+}
+
+CycleState ConnectionRegistry::CurrentCycleState() const {
+    Guard guard(lock_);
+    return {listenerPauseCount_, knownPhoneCount_, adapters_.AnySuspect()};
 }
 
 void ConnectionRegistry::ReconcileMappingList(std::vector<DeviceInfo>& mapping) {

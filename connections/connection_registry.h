@@ -26,6 +26,13 @@ struct SlotLink {
     std::shared_ptr<OpenAdapter> adapter;  // null when the phone had no adapter entry
 };
 
+// What the listener looks at before each cycle, read in one locked step.
+struct CycleState {
+    int listenerPauseCount = 0;
+    int knownPhoneCount = 0;
+    bool suspectLinks = false;  // an operation marked some link suspect
+};
+
 // What a departure takes out of the registries in one step.
 struct DepartedPhone {
     ConnectedPhone phone;
@@ -74,6 +81,7 @@ public:
     void ResetListenerPause();
 
     // ---- The listener's steps, each one locked operation ----
+    CycleState CurrentCycleState() const;
     void ReconcileMappingList(std::vector<DeviceInfo>& mapping);
     std::optional<std::string> LowestFreeConnectionId() const;
     // Marks the slot connected (named with the port name), appends the phone,
@@ -99,12 +107,24 @@ public:
 private:
     using Guard = std::lock_guard<std::mutex>;
 
+    // A connected phone's id and port name in wide text, converted once
+    // while its record stays the same.
+    struct WidePhoneTexts {
+        std::string connectionId;
+        std::string portName;
+        std::wstring wideId;
+        std::wstring widePortName;
+    };
+    // The wide texts of every phone record, in list order.
+    const std::vector<WidePhoneTexts>& WidePhones();
+
     mutable std::mutex lock_;
     ConnectionManager table_;
     AdapterTable adapters_;
     ConnectedPhoneList phones_;
     int knownPhoneCount_ = 0;
     int listenerPauseCount_ = 0;
+    std::vector<WidePhoneTexts> widePhones_;
 };
 
 }  // namespace rvx

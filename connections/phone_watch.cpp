@@ -49,12 +49,14 @@ bool PhoneWatch::GuardedCycle(DetectHolder& detect) {
     }
 }
 
+// A quiet cycle is one look at the registries, one scan and a wait.
 bool PhoneWatch::Cycle(DetectHolder& detect) {
-    if (registry_.ListenerPauseCount() != 0) return Wait(kPausedCycleMs);
+    CycleState state = registry_.CurrentCycleState();
+    if (state.listenerPauseCount != 0) return Wait(kPausedCycleMs);
     // A dead link's phone is let go; the scan then counts it as new and the
     // next cycle opens its link afresh.
-    if (DropDeadLinks()) return Wait(kCycleMs);
-    int known = registry_.KnownPhoneCount();
+    if (state.suspectLinks && DropDeadLinks()) return Wait(kCycleMs);
+    int known = state.suspectLinks ? registry_.KnownPhoneCount() : state.knownPhoneCount;
     int count = CountPhoneDevices(detect, known);
     if (count == known) return Wait(kCycleMs);
     Outcome outcome = count > known ? Arrival() : Departure(known - count);

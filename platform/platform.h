@@ -225,6 +225,13 @@ private:
 bool WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, std::uint32_t ms,
                const std::function<bool()>& done);
 
+// ---- Process usage (benchmarks) --------------------------------------------
+
+// CPU time of all the process's threads so far, user and system; -1 when unknown.
+std::int64_t ProcessCpuMicroseconds();
+// The process's resident memory (the working set on Windows); 0 when unknown.
+std::size_t ResidentBytes();
+
 // ---- Threads --------------------------------------------------------------
 
 // A thread that can be ended from inside a library's unload notification.

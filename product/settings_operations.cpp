@@ -1,9 +1,9 @@
 // The phone settings: the definitions and default values are the bytes of
 // two files in the current directory; writing only reports progress.
 #include "progress/keys.h"
-#include "platform/platform.h"
 #include "product/out_args.h"
 #include "product/sample_product.h"
+#include "product/step_pacer.h"
 #include "rvx/result_codes.h"
 #include "values/binary_file.h"
 
@@ -15,11 +15,13 @@ constexpr wchar_t kDefaultValuesFile[] = L"SettingsDefaultValues.xml";
 constexpr int kSettingsReports = 100;
 constexpr std::uint32_t kSettingsStepPauseMs = 10;
 
-// Reports 1 to 100 with the given text, 10 ms apart.
+// Reports 1 to 100 with the given text, 10 ms apart from the first, so the
+// hundredth still falls within the first delivery.
 void ReportHundredSteps(ProgressReporter* progress, const std::wstring& text) {
+    StepPacer pacer;
     for (int i = 0; i < kSettingsReports; ++i) {
         Report(progress, kActivityCodeGeneral, text, i + 1, i + 1);
-        platform::SleepMs(kSettingsStepPauseMs);
+        pacer.Wait(kSettingsStepPauseMs);
     }
 }
 

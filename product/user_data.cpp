@@ -1,10 +1,10 @@
 // Backup and restore of the phone's user data: the phone is checked, then
 // fixed sample content and timed progress.
 #include "progress/keys.h"
-#include "platform/platform.h"
 #include "product/backup_id.h"
 #include "product/out_args.h"
 #include "product/sample_product.h"
+#include "product/step_pacer.h"
 #include "rvx/result_codes.h"
 
 namespace rvx {
@@ -31,8 +31,9 @@ void AddSampleContent(IStringList* contentList) {
 int CSampleProduct::BackupUserData(std::wstring, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
                                    HostChannel*, int, PelmArg, IStringList* contentList, IString* backupId,
                                    IString* errorText) {
+    StepPacer pacer;
     Report(progress, kActivityCodeGeneral, LocaleText(kCheckingPhoneStateText), 0, 0);
-    platform::SleepMs(kCheckingPauseMs);
+    pacer.Wait(kCheckingPauseMs);
     int identified = IdentifyPhone(phoneIdentifier, errorText);
     if (identified != kResultSuccess) {
         SetText(errorText, kCheckPhoneFailText);
@@ -48,7 +49,7 @@ int CSampleProduct::BackupUserData(std::wstring, IPhoneIdentifier* phoneIdentifi
     std::wstring text = LocaleText(kActivityKeyBackingUpUserData);
     for (int step = 0; step <= kBackupLastStep; ++step) {
         Report(progress, kActivityCodeBackingUpUserData, text, step, step);
-        platform::SleepMs(kBackupStepPauseMs);
+        pacer.Wait(kBackupStepPauseMs);
     }
     SetText(backupId, id);
     return kResultSuccess;
@@ -61,9 +62,10 @@ int CSampleProduct::RestoreUserData(std::wstring, IPhoneIdentifier* phoneIdentif
     if (identified != kResultSuccess) return identified;
     AddSampleContent(contentList);
     std::wstring text = LocaleText(kActivityKeyRestoringUserData);
+    StepPacer pacer;
     for (int i = 0; i < kRestoreReports; ++i) {
         Report(progress, kActivityCodeRestoringUserData, text, kRestoreValue, kRestoreValue);
-        platform::SleepMs(kRestoreStepPauseMs);
+        pacer.Wait(kRestoreStepPauseMs);
     }
     return kResultSuccess;
 }

@@ -1,5 +1,6 @@
 #include "lab/state/lab_file_watch.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -11,13 +12,31 @@ namespace {
 constexpr const wchar_t* kLabFileVariable = L"RVX_PHONE_LAB";
 constexpr const wchar_t* kDefaultLabFileName = L"phone_lab.cfg";
 constexpr std::int64_t kMissing = -1;
+
+// Real time, not the lab's clock: a sped-up lab must not look more often.
+std::int64_t SteadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
+
+LabFileWatch::LabFileWatch() : LabFileWatch(SteadyNowMs) {}
+
+LabFileWatch::LabFileWatch(RealClock realNowMs) : realNowMs_(std::move(realNowMs)) {}
 
 void LabFileWatch::Use(const std::wstring& path) {
     chosen_ = true;
     path_ = path;
     stamp_ = kNeverSeen;
     lastText_.reset();
+    lastLookMs_.reset();
+}
+
+bool LabFileWatch::TimeToLook() {
+    std::int64_t now = realNowMs_();
+    if (lastLookMs_ && now - *lastLookMs_ < kLookIntervalMs) return false;
+    lastLookMs_ = now;
+    return true;
 }
 
 void LabFileWatch::Discover() {
@@ -31,12 +50,12 @@ const std::wstring& LabFileWatch::Path() {
 }
 
 std::optional<std::string> LabFileWatch::Changed() {
-    if (Path().empty()) return std::nullopt;
+    if (Path().empty() || !TimeToLook()) return std::nullopt;
     std::int64_t stamp = platform::FileChangeStamp(path_);
     if (stamp == stamp_) return std::nullopt;
     std::vector<char> bytes;
     // A file that cannot be read just now (an editor holding it) is tried
-    // again at the next call.
+    // again at the next look.
     if (stamp != kMissing && !platform::ReadWholeFile(path_, bytes)) return std::nullopt;
     stamp_ = stamp;
     if (stamp == kMissing) return std::nullopt;

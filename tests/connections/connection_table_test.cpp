@@ -101,6 +101,56 @@ TEST_F(ConnectionTableTest, AlertedEntriesStayValidUntilTheNextCall) {
     EXPECT_STREQ(first->GetConnectionName(), L"Orvel USB (COM3)");
 }
 
+// Entries are brought up to date in place between calls; a call still
+// reporting its entries keeps them as they were when it started.
+TEST_F(ConnectionTableTest, ACallUnderWayKeepsItsEntriesWhileAnotherCallRefillsThem) {
+    Accept("USB 65", "Orvel USB (COM3)");
+    ASSERT_EQ(registry.GetConnections(&list, &errorText, nullptr), 0);
+    ConnectionListRecorder nestedList;
+    int heldState = -1;
+    std::wstring heldName;
+    bool nested = false;
+    alerts.SetHook([&](const testhost::Alert& alert) {
+        if (nested) return;
+        nested = true;
+        std::vector<DeviceInfo> noPorts;
+        registry.ReconcileMappingList(noPorts);  // the phone's port left
+        // Taken, not yet marked disconnected: as the listener's departure
+        // stands while it alerts the host.
+        for (const SlotLink& link : registry.AbsentPhoneLinks()) ASSERT_TRUE(registry.TakePhone(link));
+        ASSERT_EQ(registry.GetConnections(&nestedList, nullptr, nullptr), 0);
+        // The outer call is still under way: its entry is as it reported it.
+        heldState = alert.connection->GetConnectionState();
+        heldName = alert.connection->GetConnectionName();
+        registry.FinishDeparture("USB 65");
+    });
+
+    ASSERT_EQ(registry.GetConnections(&list, &errorText, &alerts), 0);
+
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(Listed(nestedList).front(), (SeenConnection{L"", L"USB 65", 0, L""})) << "the nested call's own entries";
+    EXPECT_EQ(heldState, 1) << "the outer call's entry is not changed under it";
+    EXPECT_EQ(heldName, L"Orvel USB (COM3)");
+    std::vector<SeenConnection> seen = Seen(alerts);
+    ASSERT_EQ(seen.size(), kConnectionCount);
+    EXPECT_EQ(seen.front(), (SeenConnection{L"Not yet", L"USB 65", 1, L"Orvel USB (COM3)"}));
+}
+
+TEST_F(ConnectionTableTest, ASlotTakenByAPhoneOnAnotherPortShowsTheNewPortName) {
+    Accept("USB 65", "Orvel USB (COM3)");
+    ASSERT_EQ(registry.GetConnections(&list, &errorText, nullptr), 0);
+    std::vector<DeviceInfo> noPorts;
+    registry.ReconcileMappingList(noPorts);
+    for (const SlotLink& link : registry.AbsentPhoneLinks()) ASSERT_TRUE(registry.TakePhone(link));
+    registry.FinishDeparture("USB 65");
+    Accept("USB 65", "Orvel USB (COM4)");
+
+    ConnectionListRecorder second;
+    ASSERT_EQ(registry.GetConnections(&second, &errorText, &alerts), 0);
+    EXPECT_EQ(Listed(second).front(), (SeenConnection{L"", L"USB 65", 1, L"Orvel USB (COM4)"}));
+    EXPECT_EQ(Seen(alerts).front(), (SeenConnection{L"Not yet", L"USB 65", 1, L"Orvel USB (COM4)"}));
+}
+
 TEST_F(ConnectionTableTest, SetConnectedAndDisconnectedLogTheirLines) {
     platform::DebugCapture capture;
     registry.SetConnected(L"USB 68", L"Orvel USB (COM9)");

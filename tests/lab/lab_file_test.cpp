@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
+#include "lab/state/lab_file_watch.h"
 #include "phone_lab/lab.hpp"
 #include "platform/platform.h"
 #include "tests/lab/flash_side.h"
@@ -39,13 +42,21 @@ protected:
         ASSERT_TRUE(scratch_.Created());
     }
 
+    // Writes the file and lets the lab's look interval pass (real time), so
+    // the next call into the lab looks at the file.
     void Write(const std::string& text) {
+        WriteOnly(text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(rvx::lab::LabFileWatch::kLookIntervalMs + kLookSlackMs));
+    }
+    void WriteOnly(const std::string& text) {
         ASSERT_TRUE(rvx::platform::WriteWholeFile(path_, text.data(), text.size()));
     }
     void UseFile(const std::string& text) {
-        Write(text);
+        WriteOnly(text);
         phone_lab::UseLabFile(WideToUtf8(path_));
     }
+
+    static constexpr int kLookSlackMs = 20;
 
     rvx::platform::test::ScratchFolder scratch_;
     const std::wstring path_ = scratch_ / L"lab_file.cfg";
@@ -74,7 +85,7 @@ TEST_F(LabFileTest, AFileDefinesASerialDeviceOfAnotherMake) {
     EXPECT_EQ(link.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE);
 }
 
-TEST_F(LabFileTest, RewrittenFileChangesTheLabAtTheNextCall) {
+TEST_F(LabFileTest, RewrittenFileChangesTheLabAtTheNextLook) {
     UseFile(kTwoPhones);
     Adapter link(12);
     ASSERT_TRUE(link.Open());

@@ -1,0 +1,375 @@
+// The whole-process harness: loads a copy of the built module by its exports,
+// as a host does, with the phone lab behind its companions, and prints each
+// figure as a ratio to a floor timed in the same run. It asserts nothing;
+// bench/README.md holds the goals and the measured values.
+//
+//   module_bench [--brief] [--runs N] [--idle-seconds S] [--only NAME]
+//
+// --brief speeds the module's and the lab's clocks up and shortens every
+// figure (CI runs it once that way: it must finish, its numbers mean little).
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_host.h"
+#include "companions/phone_detect.h"
+#include "connections/model_usb_names.h"
+#include "host/test_host/test_host.h"
+#include "phone_lab/lab.hpp"
+#include "platform/platform.h"
+#include "rvx/exports.h"
+
+namespace {
+
+namespace platform = rvx::platform;
+namespace testhost = rvx::testhost;
+
+// Positions in kModuleExportNames, in the order the exports are declared.
+enum ExportIndex { kCreate, kCreateExt, kDelete, kDeleteExt, kSetAlert, kSetReportServer };
+
+struct Options {
+    bool brief = false;
+    int runs = 3;
+    int idleSeconds = 60;
+    std::string only;
+};
+
+using Seconds = std::chrono::duration<double>;
+
+double RealSecondsOf(const std::function<void()>& step) {
+    auto start = std::chrono::steady_clock::now();
+    step();
+    return Seconds(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    if (values.empty()) return 0;
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PrintRatio(const std::string& figure, const std::vector<double>& ratios, double goal) {
+    std::printf("ratio %-58s %9.4f  (goal <= %.2f; runs:", figure.c_str(), Median(ratios), goal);
+    for (double r : ratios) std::printf(" %.4f", r);
+    std::printf(")\n");
+    std::fflush(stdout);
+}
+
+void PrintValue(const std::string& figure, const std::vector<double>& values, const char* unit, const char* goal) {
+    std::printf("value %-58s %9.4f %s  (goal %s; runs:", figure.c_str(), Median(values), unit, goal);
+    for (double v : values) std::printf(" %.4f", v);
+    std::printf(")\n");
+    std::fflush(stdout);
+}
+
+// A copy of the module in a folder of its own, with a settings file that
+// sets its clock, loaded by path.
+class Deployment {
+public:
+    explicit Deployment(double clockFactor) {
+        folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) + L"rvx-bench-" +
+                  std::to_wstring(std::random_device{}());
+        platform::CreateDirectory(folder_);
+        folder_ = platform::WithTrailingSeparator(folder_);
+        std::vector<char> bytes;
+        if (!platform::ReadWholeFile(platform::HostExecutableFolder() + kModuleFileName, bytes)) return;
+        platform::WriteWholeFile(folder_ + kModuleFileName, bytes.data(), bytes.size());
+        std::string settings = "test_clock_factor = " + std::to_string(static_cast<int>(clockFactor)) + "\n";
+        platform::WriteWholeFile(folder_ + L"service_module.cfg", settings.data(), settings.size());
+        module_ = platform::SharedLibrary::Load(folder_ + kModuleFileName);
+    }
+    ~Deployment() {
+        module_.Unload();
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
+    }
+    Deployment(const Deployment&) = delete;
+    Deployment& operator=(const Deployment&) = delete;
+
+    bool Loaded() const { return module_.IsLoaded(); }
+    template <typename Fn>
+    Fn Export(ExportIndex index) const {
+        return reinterpret_cast<Fn>(module_.Symbol(kModuleExportNames[index]));
+    }
+
+private:
+    std::wstring folder_;
+    platform::SharedLibrary module_;
+};
+
+// The registered alert sink: the recorder until the phones are served, then a
+// sink that only copies (the recorder keeps every alert, which would count as
+// the module's time and memory).
+class SwitchingSink final : public IConnectionAlert {
+public:
+    explicit SwitchingSink(IConnectionAlert* first) : target_(first) {}
+    void OnConnectionChanged(const wchar_t* text, IDeviceConnection* connection) override {
+        target_.load()->OnConnectionChanged(text, connection);
+    }
+    void SwitchTo(IConnectionAlert* target) { target_.store(target); }
+
+private:
+    std::atomic<IConnectionAlert*> target_;
+};
+
+// The module loaded, listening, with `phones` lab phones served.
+class Session {
+public:
+    Session(const Options& options, int phones) : factor_(options.brief ? 50 : 1), deployment_(factor_) {
+        phone_lab::Reset();
+        phone_lab::SetClockFactor(factor_);
+        platform::SetClockFactor(factor_);
+        if (!deployment_.Loaded()) return;
+        for (int number = 1; number <= phones; ++number) phone_lab::AddPhone(number, "Orvel M10(QH-101)").Attach();
+        deployment_.Export<SetConnectionAlertInterfaceFn>(kSetAlert)(&sink_);
+        manufacturer_ = deployment_.Export<CreateManufacturerInterfaceFn>(kCreate)(&host_);
+        // Ten seconds before the first look, then about three per phone.
+        ready_ = alerts_.WaitForAlerts(static_cast<std::size_t>(phones), 120000);
+        // The last alert comes before its phone is recorded.
+        platform::SleepMs(200);
+        sink_.SwitchTo(&copying_);
+    }
+    ~Session() {
+        if (manufacturer_) deployment_.Export<DeleteManufacturerInterfaceFn>(kDelete)(manufacturer_);
+        platform::SetClockFactor(1);
+    }
+
+    bool Ready() const { return manufacturer_ && ready_; }
+    // What the host's own sink costs: the floor calls the same kind.
+    IConnectionAlert& HostSink() { return copying_; }
+    IPelmManufacturer& Manufacturer() { return *manufacturer_; }
+    double Factor() const { return factor_; }
+
+private:
+    double factor_;
+    Deployment deployment_;
+    testhost::AlertRecorder alerts_;
+    rvx::bench::CopyingAlertSink copying_;
+    SwitchingSink sink_{&alerts_};
+    testhost::TestHostCallback host_;
+    IPelmManufacturer* manufacturer_ = nullptr;
+    bool ready_ = false;
+};
+
+std::wstring ImeiOf(int number) { return platform::Utf8ToWide(phone_lab::Phone(number).Get("imei")); }
+
+// ---- the timed operations: duration / the sum of their mandated waits ----
+
+struct TimedOperation {
+    const char* name;
+    double waitsMs;  // module time the operation must wait
+    std::function<int(IPelmManufacturer&, IPhoneIdentifier*)> run;
+};
+
+std::vector<TimedOperation> TimedOperations(bool withBackup) {
+    static testhost::HostBinary settingsData(std::vector<char>{'s', 'e', 't', 's'});
+    std::vector<TimedOperation> operations = {
+        {"restore (100 x 10 ms) / 1.0 s", 1000,
+         [](IPelmManufacturer& m, IPhoneIdentifier* id) {
+             testhost::HostStringList list;
+             return m.RestoreUserData(L"bench", L"USB 65", id, L"", nullptr, &list, nullptr);
+         }},
+        {"settings definitions (100 x 10 ms) / 1.0 s", 1000,
+         [](IPelmManufacturer& m, IPhoneIdentifier* id) {
+             testhost::HostBinary definitions, defaults;
+             return m.GetSettingsDefinitions(L"bench", L"USB 65", id, 1, &definitions, &defaults, nullptr);
+         }},
+        {"settings default values (100 x 10 ms) / 1.0 s", 1000,
+         [](IPelmManufacturer& m, IPhoneIdentifier* id) {
+             testhost::HostBinary defaults;
+             return m.GetSettingsDefaultValues(L"bench", L"USB 65", id, 0, &defaults, nullptr);
+         }},
+        {"write settings (100 x 10 ms) / 1.0 s", 1000,
+         [](IPelmManufacturer& m, IPhoneIdentifier* id) {
+             return m.WriteSettings(L"bench", L"USB 65", id, &settingsData, nullptr);
+         }},
+    };
+    if (withBackup)
+        operations.push_back({"backup (1 s + 101 x 200 ms) / 21.2 s", 21200,
+                              [](IPelmManufacturer& m, IPhoneIdentifier* id) {
+                                  testhost::HostStringList list;
+                                  testhost::HostString backupId;
+                                  return m.BackupUserData(L"bench", L"USB 65", id, 0, nullptr, &list, &backupId,
+                                                          nullptr);
+                              }});
+    return operations;
+}
+
+void MeasureTimedOperations(const Options& options) {
+    Session session(options, 1);
+    if (!session.Ready()) {
+        std::printf("timed operations: no phone served\n");
+        return;
+    }
+    testhost::HostPhoneIdentifier id(ImeiOf(1));
+    for (const TimedOperation& operation : TimedOperations(!options.brief)) {
+        std::vector<double> ratios;
+        for (int run = 0; run < options.runs; ++run) {
+            int result = 0;
+            double seconds = RealSecondsOf([&] { result = operation.run(session.Manufacturer(), &id); });
+            if (result != 0) std::printf("  %s answered %d\n", operation.name, result);
+            ratios.push_back(seconds * session.Factor() * 1000 / operation.waitsMs);
+        }
+        PrintRatio(operation.name, ratios, 1.01);
+    }
+}
+
+// ---- GetConnections / its host calls ----
+
+void MeasureGetConnections(const Options& options) {
+    Session session(options, 8);
+    if (!session.Ready()) {
+        std::printf("GetConnections: phones not served\n");
+        return;
+    }
+    const int calls = options.brief ? 200 : 20000;
+    rvx::bench::CopyingConnectionList list;
+    std::vector<double> ratios;
+    for (int run = 0; run < options.runs; ++run) {
+        double module = RealSecondsOf([&] {
+            for (int i = 0; i < calls; ++i) session.Manufacturer().GetConnections(L"bench", &list, nullptr);
+        });
+        // The floor: the same sixteen host calls (eight AddConnection, eight
+        // alerts to the registered sink) with the texts just listed.
+        std::vector<rvx::bench::CopiedConnection> texts;
+        std::vector<rvx::bench::FixedConnection> entries;
+        for (std::size_t i = 0; i < rvx::bench::kSlots; ++i) texts.push_back(list.Slot(i));
+        for (const rvx::bench::CopiedConnection& c : texts) entries.emplace_back(c.id.c_str(), c.state, c.name.c_str());
+        rvx::bench::CopyingConnectionList floorList;
+        IDeviceConnectionList* hostList = &floorList;
+        IConnectionAlert* hostSink = &session.HostSink();
+        double floor = RealSecondsOf([&] {
+            for (int i = 0; i < calls; ++i)
+                for (std::size_t slot = 0; slot < rvx::bench::kSlots; ++slot) {
+                    const rvx::bench::CopiedConnection& c = texts[slot];
+                    hostList->AddConnection(c.id.c_str(), c.state, c.name.c_str());
+                    hostSink->OnConnectionChanged(L"Not yet", &entries[slot]);
+                }
+        });
+        ratios.push_back(module / floor);
+    }
+    PrintRatio("GetConnections per call / its host calls (8 phones)", ratios, 2.0);
+}
+
+// ---- the listener idle: CPU of the process while nothing changes ----
+
+double LabScanCpuMicroseconds(int scans) {
+    PhoneDetect* detect = CreatePhoneDetect();
+    if (!detect) return 0;
+    rvx::ModelUsbNames names;
+    std::int64_t before = platform::ProcessCpuMicroseconds();
+    for (int i = 0; i < scans; ++i) {
+        int count = 0;
+        char detail[256] = {};
+        detect->GetDeviceList(names.Pointers(), &count, detail, sizeof detail);
+    }
+    std::int64_t spent = platform::ProcessCpuMicroseconds() - before;
+    ReleasePhoneDetect(detect);
+    return static_cast<double>(spent) / scans;
+}
+
+void MeasureIdle(const Options& options) {
+    Session session(options, 8);
+    if (!session.Ready()) {
+        std::printf("idle: phones not served\n");
+        return;
+    }
+    const int seconds = options.brief ? 1 : options.idleSeconds;
+    std::vector<double> total, module;
+    for (int run = 0; run < options.runs; ++run) {
+        std::int64_t before = platform::ProcessCpuMicroseconds();
+        double real = RealSecondsOf([&] { std::this_thread::sleep_for(std::chrono::seconds(seconds)); });
+        double spent = static_cast<double>(platform::ProcessCpuMicroseconds() - before);
+        // One scan per cycle, a cycle a second of module time.
+        double cycles = real * session.Factor();
+        double labShare = LabScanCpuMicroseconds(options.brief ? 100 : 2000) * cycles;
+        total.push_back(100 * spent / (real * 1e6));
+        module.push_back(100 * std::max(0.0, spent - labShare) / (real * 1e6));
+    }
+    PrintValue("process CPU idle, 8 phones, listener and lab (% of a core)", total, "%", "-");
+    PrintValue("listener thread CPU idle, 8 phones, lab apart (% of a core)", module, "%", "<= 0.01 %");
+}
+
+// ---- memory after 10 000 mixed operations ----
+
+void MixedOperation(IPelmManufacturer& m, int i) {
+    switch (i % 3) {
+        case 0: {
+            rvx::bench::CopyingConnectionList list;
+            m.GetConnections(L"bench", &list, nullptr);
+            break;
+        }
+        case 1: {
+            testhost::HostModelList models;
+            m.GetAllModels(L"bench", &models, nullptr);
+            break;
+        }
+        default: {
+            testhost::HostPhoneInformation info;
+            testhost::HostString error;
+            int filled = 0;
+            m.GetPhoneInfo(L"bench", L"USB 65", 0, &info, &filled, nullptr, &error);
+            break;
+        }
+    }
+}
+
+void MeasureMemory(const Options& options) {
+    Session session(options, 1);
+    if (!session.Ready()) {
+        std::printf("memory: no phone served\n");
+        return;
+    }
+    const int operations = options.brief ? 300 : 10000;
+    std::vector<double> growth;
+    for (int i = 0; i < operations / 10; ++i) MixedOperation(session.Manufacturer(), i);  // warm up
+    for (int run = 0; run < options.runs; ++run) {
+        std::size_t before = platform::ResidentBytes();
+        for (int i = 0; i < operations; ++i) MixedOperation(session.Manufacturer(), i);
+        std::size_t after = platform::ResidentBytes();
+        growth.push_back((static_cast<double>(after) - static_cast<double>(before)) / 1024);
+    }
+    PrintValue("resident growth after " + std::to_string(operations) + " mixed operations", growth, "kB", "0");
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (arg == "--brief")
+            options.brief = true;
+        else if (arg == "--runs")
+            options.runs = std::max(1, std::atoi(next().c_str()));
+        else if (arg == "--idle-seconds")
+            options.idleSeconds = std::max(1, std::atoi(next().c_str()));
+        else if (arg == "--only")
+            options.only = next();
+    }
+    if (options.brief) options.runs = 1;
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = ParseOptions(argc, argv);
+    const std::pair<const char*, void (*)(const Options&)> figures[] = {
+        {"timed", MeasureTimedOperations},
+        {"connections", MeasureGetConnections},
+        {"idle", MeasureIdle},
+        {"memory", MeasureMemory},
+    };
+    for (const auto& [name, measure] : figures)
+        if (options.only.empty() || options.only == name) measure(options);
+    return 0;
+}
