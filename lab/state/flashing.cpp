@@ -65,7 +65,6 @@ std::vector<int> RunScript(const Phone& phone) {
     return script;
 }
 
-
 }  // namespace
 
 // ---- the cycle ------------------------------------------------------------------
@@ -76,7 +75,7 @@ std::vector<int> RunScript(const Phone& phone) {
 class FlashBench::CycleRun {
 public:
     CycleRun(FlashBench& bench, int number, unsigned long cycle)
-        : bench_(bench), lock_(bench.lock_), number_(number), cycle_(cycle) {}
+        : bench_(bench), guard_(bench.lock_), number_(number), cycle_(cycle) {}
     void Run();
 
 private:
@@ -90,7 +89,7 @@ private:
     void ComeBack(bool flashed);
 
     FlashBench& bench_;
-    LabLock::Guard lock_;
+    LabLock::Guard guard_;
     const int number_;
     const unsigned long cycle_;
 };
@@ -140,7 +139,7 @@ void FlashBench::CycleRun::Run() {
 }
 
 bool FlashBench::CycleRun::Wait(int ms) {
-    lock_.WaitFor(ms, [this] { return !Owner(); });
+    guard_.WaitFor(ms, [this] { return !Owner(); });
     return Owner() != nullptr;
 }
 
@@ -149,7 +148,7 @@ void FlashBench::CycleRun::PlayRun() {
     Phone* phone = Owner();
     phone->flash.mode = FlashMode::Waiting;
     bench_.notices_.Post(EUsbConnected, phone->FlashDeviceName());
-    lock_.Wait([this] {
+    guard_.Wait([this] {
         Phone* owner = Owner();
         return !owner || owner->flash.runFlasher != 0;
     });
@@ -197,7 +196,7 @@ void FlashBench::CycleRun::DeliverStatus(int handle, int code) {
     EventListener* listener = flasher->listener;
     flasher->inCallback = true;
     flasher->callbackThread = std::this_thread::get_id();
-    lock_.Unlocked([&] {
+    guard_.Unlocked([&] {
         try {
             listener->OnStatus(code);
         } catch (...) {
