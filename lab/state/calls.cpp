@@ -48,4 +48,21 @@ int CallCounters::Get(Call call, int phone) const {
     return total;
 }
 
+std::optional<int> CallDesk::Enter(Call call, int phone) {
+    counters_.Count(call, phone);
+    if (std::optional<int> result = apiFaults_.Take(call, phone)) return result;
+    return fileFaults_.Take(call, phone);
+}
+
+void CallDesk::ReplaceFileFaults(const std::vector<Fault>& faults) {
+    fileFaults_.Clear();
+    for (const Fault& fault : faults) fileFaults_.Add(fault);
+}
+
+void CallDesk::Clear() {
+    apiFaults_.Clear();
+    fileFaults_.Clear();
+    counters_.Clear();
+}
+
 }  // namespace rvx::lab

@@ -49,4 +49,25 @@ private:
     std::map<std::pair<Call, int>, int> counts_;
 };
 
+// Every call that reaches the lab passes here: it is counted, then the first
+// fault that matches it (the control API's, then the lab file's) answers it.
+class CallDesk {
+public:
+    // The result of the fault the call meets; none: the call goes on.
+    std::optional<int> Enter(Call call, int phone);
+
+    void AddFault(const Fault& fault) { apiFaults_.Add(fault); }
+    void ClearFaults() { apiFaults_.Clear(); }
+    void ReplaceFileFaults(const std::vector<Fault>& faults);
+    int Count(Call call, int phone) const { return counters_.Get(call, phone); }
+    void ClearCounts() { counters_.Clear(); }
+    // No faults, no counts.
+    void Clear();
+
+private:
+    FaultTable apiFaults_;   // injected through the control API
+    FaultTable fileFaults_;  // from the lab file, replaced when it changes
+    CallCounters counters_;
+};
+
 }  // namespace rvx::lab

@@ -67,32 +67,32 @@ PHONE_LAB_API int PhoneLabService_VisitPorts(PhoneLabPortVisitor visit, void* co
 // ---- flashing library -----------------------------------------------------------
 
 PHONE_LAB_API int PhoneLabService_CreateFlasher(int* handle) {
-    return Guarded([&](Lab& lab) { return lab.CreateFlasher(handle); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().CreateFlasher(handle); });
 }
 PHONE_LAB_API int PhoneLabService_ReleaseFlasher(int handle) {
-    return Guarded([&](Lab& lab) { return lab.ReleaseFlasher(handle); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().ReleaseFlasher(handle); });
 }
 PHONE_LAB_API int PhoneLabService_Listen(int call, EventListener* listener) {
     if (call != PHONE_LAB_LISTEN_MESSAGES && call != PHONE_LAB_LISTEN_FOR_USB) return PHONE_LAB_BAD_ARGUMENT;
-    return Guarded([&](Lab& lab) { return lab.Listen(static_cast<PhoneLabCall>(call), listener); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().Listen(static_cast<PhoneLabCall>(call), listener); });
 }
 PHONE_LAB_API int PhoneLabService_CancelListen(int call, EventListener* listener) {
     if (call != PHONE_LAB_CANCEL_LISTEN_MESSAGES && call != PHONE_LAB_CANCEL_LISTEN_FOR_USB) {
         return PHONE_LAB_BAD_ARGUMENT;
     }
-    return Guarded([&](Lab& lab) { return lab.CancelListen(static_cast<PhoneLabCall>(call), listener); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().CancelListen(static_cast<PhoneLabCall>(call), listener); });
 }
 PHONE_LAB_API int PhoneLabService_VisitFlashPorts(PhoneLabPortVisitor visit, void* context) {
-    return Guarded([&](Lab& lab) { return lab.VisitFlashPorts(visit, context); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().VisitFlashPorts(visit, context); });
 }
 PHONE_LAB_API int PhoneLabService_OpenDevice(int handle, const wchar_t* text) {
-    return Guarded([&](Lab& lab) { return lab.OpenDevice(handle, text); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().OpenDevice(handle, text); });
 }
 PHONE_LAB_API int PhoneLabService_FlashDevice(int handle, const VarnFlashFiles* files, EventListener* listener) {
-    return Guarded([&](Lab& lab) { return lab.FlashDevice(handle, files, listener); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().FlashDevice(handle, files, listener); });
 }
 PHONE_LAB_API int PhoneLabService_CloseDevice(int handle) {
-    return Guarded([&](Lab& lab) { return lab.CloseDevice(handle); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().CloseDevice(handle); });
 }
 
 // ---- control side -------------------------------------------------------------
@@ -153,10 +153,10 @@ PHONE_LAB_API double PhoneLab_ClockFactor(void) {
     }
 }
 PHONE_LAB_API int PhoneLab_LiveFlasherCount(void) {
-    return Guarded([&](Lab& lab) { return lab.LiveFlasherCount(); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().LiveFlasherCount(); });
 }
 PHONE_LAB_API int PhoneLab_SubscriberCount(const char* call) {
-    return Guarded([&](Lab& lab) { return lab.SubscriberCount(call); });
+    return Guarded([&](Lab& lab) { return lab.Flashing().SubscriberCount(call); });
 }
 
 }  // extern "C"

@@ -67,10 +67,12 @@ Lab& Lab::Instance() {
     return *lab;
 }
 
-Lab::Lab() : clockSetting_(ReadClockSetting()) { platform::SetClockFactor(clockSetting_); }
+Lab::Lab() : clockSetting_(ReadClockSetting()), flashing_(lock_, calls_, *this) {
+    platform::SetClockFactor(clockSetting_);
+}
 
-std::unique_lock<std::mutex> Lab::Lock() {
-    std::unique_lock<std::mutex> lock(mutex_);
+LabLock::Guard Lab::ForCall() {
+    LabLock::Guard lock(lock_);
     Refresh();
     return lock;
 }
@@ -112,9 +114,8 @@ void Lab::Apply(LabFileContent content) {
         CarryOutcomes(phone.hardwareTests, earlier.hardwareTests);
     }
     phones_ = std::move(content.phones);
-    changed_.notify_all();  // cycles of phones that left end
-    fileFaults_.Clear();
-    for (const Fault& fault : content.faults) fileFaults_.Add(fault);
+    lock_.Changed();  // cycles of phones that left end
+    calls_.ReplaceFileFaults(content.faults);
 }
 
 void Lab::Arrive(Phone& phone) {
@@ -130,7 +131,7 @@ void Lab::Settle(Phone& phone, bool wasPresent) {
     if (phone.present) return;
     phone.connection.clear();
     phone.flash = FlashCycle();
-    changed_.notify_all();
+    lock_.Changed();
 }
 
 // A phone scripted to leave after this call goes once it has answered it.
@@ -141,24 +142,23 @@ void Lab::LeaveIfScripted(Phone& phone, Call call) {
     Settle(phone, true);
 }
 
+// Back from a restart cycle: the restarting adapter's link carries over if
+// it was still linked to the phone's last arrival.
+void Lab::Reattach(int number, int adapter) {
+    Phone& phone = phones_.at(number);
+    const unsigned long before = phone.attachment;
+    phone.attachment = ++arrivals_;
+    Adapter* restarting = adapters_.Find(adapter);
+    if (restarting && restarting->open && restarting->phone == number && restarting->attachment == before) {
+        restarting->attachment = phone.attachment;
+    } else {
+        phone.connection.clear();
+    }
+}
+
 // ---- shared steps -------------------------------------------------------------
 
-std::optional<int> Lab::Enter(Call call, int phone) {
-    counters_.Count(call, phone);
-    if (std::optional<int> result = faults_.Take(call, phone)) return result;
-    return fileFaults_.Take(call, phone);
-}
-
-std::optional<int> Lab::EnterAdapterCall(Adapter& adapter, Call call) {
-    std::optional<int> fault = Enter(call, adapter.phone);
-    if (fault) adapter.lastError = FaultText(call);
-    return fault;
-}
-
-Lab::Adapter* Lab::FindAdapter(int handle) {
-    auto found = adapters_.find(handle);
-    return found == adapters_.end() ? nullptr : &found->second;
-}
+void Lab::Adapter::NoteFault(Call call) { lastError = FaultText(call); }
 
 Phone* Lab::FindPhone(int number) {
     auto found = phones_.find(number);
@@ -211,169 +211,135 @@ std::vector<Lab::PortRecord> Lab::MappedPorts() const {
 // ---- companion side -------------------------------------------------------------
 
 int Lab::CreateAdapter(int port, int* handle) {
-    auto lock = Lock();
-    if (std::optional<int> fault = Enter(PHONE_LAB_CREATE_DATA_ADAPTER, PhoneOnPort(port))) return *fault;
+    auto lock = ForCall();
+    if (std::optional<int> fault = calls_.Enter(PHONE_LAB_CREATE_DATA_ADAPTER, PhoneOnPort(port))) return *fault;
     if (!handle) return PHONE_LAB_BAD_ARGUMENT;
-    adapters_[nextAdapter_] = Adapter();
-    *handle = nextAdapter_++;
+    *handle = adapters_.Add();
     return PHONE_LAB_OK;
 }
 
 // The instance goes even when a fault makes the call report failure.
 int Lab::ReleaseAdapter(int handle) {
-    auto lock = Lock();
-    Adapter* adapter = FindAdapter(handle);
-    if (!adapter) {
-        Enter(PHONE_LAB_RELEASE_DATA_ADAPTER, kAnyPhone);
-        return PHONE_LAB_UNKNOWN_HANDLE;
-    }
-    std::optional<int> fault = Enter(PHONE_LAB_RELEASE_DATA_ADAPTER, adapter->phone);
-    Unlink(*adapter);
-    adapters_.erase(handle);
-    return fault.value_or(PHONE_LAB_OK);
+    auto lock = ForCall();
+    const InstanceCall call{PHONE_LAB_RELEASE_DATA_ADAPTER, OnFault::WorkThenAnswer};
+    return WithInstance(calls_, adapters_, handle, call, [&](Adapter& adapter) -> int {
+        Unlink(adapter);
+        adapters_.Remove(handle);
+        return PHONE_LAB_OK;
+    });
 }
 
 int Lab::OpenPort(int handle, int port, const char* connectionId) {
-    auto lock = Lock();
-    Adapter* adapter = FindAdapter(handle);
-    int number = PhoneOnPort(port);
-    if (!adapter) {
-        Enter(PHONE_LAB_OPEN_PORT, number);
-        return PHONE_LAB_UNKNOWN_HANDLE;
-    }
-    if (std::optional<int> fault = Enter(PHONE_LAB_OPEN_PORT, number)) {
-        adapter->lastError = FaultText(PHONE_LAB_OPEN_PORT);
-        return *fault;
-    }
-    Unlink(*adapter);
-    Phone* phone = FindPhone(number);
-    if (!phone) {
-        adapter->lastError = L"no phone on COM" + std::to_wstring(port);
-        return PHONE_LAB_NO_PHONE;
-    }
-    if (PortHeldByAnother(port, *adapter)) {
-        adapter->lastError = L"COM" + std::to_wstring(port) + L" is held open by another adapter";
-        return PHONE_LAB_BUSY;
-    }
-    *adapter = Adapter{true, number, phone->attachment, {}, port};
-    phone->connection = Utf8ToWide(connectionId ? connectionId : "");
-    return PHONE_LAB_OK;
+    auto lock = ForCall();
+    const int number = PhoneOnPort(port);
+    const InstanceCall call{PHONE_LAB_OPEN_PORT, OnFault::Answer, number};
+    return WithInstance(calls_, adapters_, handle, call, [&](Adapter& adapter) -> int {
+        Unlink(adapter);
+        Phone* phone = FindPhone(number);
+        if (!phone) {
+            adapter.lastError = L"no phone on COM" + std::to_wstring(port);
+            return PHONE_LAB_NO_PHONE;
+        }
+        if (PortHeldByAnother(port, adapter)) {
+            adapter.lastError = L"COM" + std::to_wstring(port) + L" is held open by another adapter";
+            return PHONE_LAB_BUSY;
+        }
+        adapter = Adapter{true, number, phone->attachment, {}, port};
+        phone->connection = Utf8ToWide(connectionId ? connectionId : "");
+        return PHONE_LAB_OK;
+    });
 }
 
 int Lab::ClosePort(int handle) {
-    auto lock = Lock();
-    Adapter* adapter = FindAdapter(handle);
-    if (!adapter) {
-        Enter(PHONE_LAB_CLOSE_PORT, kAnyPhone);
-        return PHONE_LAB_UNKNOWN_HANDLE;
-    }
-    if (std::optional<int> fault = EnterAdapterCall(*adapter, PHONE_LAB_CLOSE_PORT)) return *fault;
-    Phone* phone = adapter->open ? FindPhone(adapter->phone) : nullptr;
-    if (phone && phone->closePortMs > 0) {
-        SleepLocked(lock, phone->closePortMs);  // other calls go on; the port stays held
-        adapter = FindAdapter(handle);
-        if (!adapter) return PHONE_LAB_OK;  // released meanwhile
-    }
-    Unlink(*adapter);
-    return PHONE_LAB_OK;
+    auto lock = ForCall();
+    return WithInstance(calls_, adapters_, handle, {PHONE_LAB_CLOSE_PORT}, [&](Adapter& adapter) -> int {
+        Phone* phone = adapter.open ? FindPhone(adapter.phone) : nullptr;
+        if (phone && phone->closePortMs > 0) lock.Sleep(phone->closePortMs);  // other calls go on; the port stays held
+        if (Adapter* still = adapters_.Find(handle)) Unlink(*still);           // else released meanwhile
+        return PHONE_LAB_OK;
+    });
 }
 
 int Lab::ReadText(int handle, Call call, char* buffer, int size) {
-    auto lock = Lock();
+    auto lock = ForCall();
     auto read = TextReads().find(call);
-    Adapter* adapter = FindAdapter(handle);
     if (read == TextReads().end()) return PHONE_LAB_BAD_ARGUMENT;
-    if (!adapter) {
-        Enter(call, kAnyPhone);
-        return PHONE_LAB_UNKNOWN_HANDLE;
-    }
-    if (std::optional<int> fault = EnterAdapterCall(*adapter, call)) return *fault;
-    if (!ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
-    Phone* phone = nullptr;
-    if (int result = CheckLink(*adapter, phone)) return result;
-    CopyText(WideToAnsi(phone->*(read->second)), buffer, size);
-    if (call == PHONE_LAB_GET_TYPE_DESIGNATOR && !phone->nextTypeDesignator.empty())
-        phone->typeDesignator = std::exchange(phone->nextTypeDesignator, std::wstring());
-    LeaveIfScripted(*phone, call);
-    return PHONE_LAB_OK;
+    return WithInstance(calls_, adapters_, handle, {call}, [&](Adapter& adapter) -> int {
+        if (!ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
+        Phone* phone = nullptr;
+        if (int result = CheckLink(adapter, phone)) return result;
+        CopyText(WideToAnsi(phone->*(read->second)), buffer, size);
+        if (call == PHONE_LAB_GET_TYPE_DESIGNATOR && !phone->nextTypeDesignator.empty())
+            phone->typeDesignator = std::exchange(phone->nextTypeDesignator, std::wstring());
+        LeaveIfScripted(*phone, call);
+        return PHONE_LAB_OK;
+    });
 }
 
 int Lab::RunTest(int handle, Call call, int index, int* outcome) {
-    auto lock = Lock();
+    auto lock = ForCall();
     auto tests = TestsOf(call);
-    Adapter* adapter = FindAdapter(handle);
     if (!tests) return PHONE_LAB_BAD_ARGUMENT;
-    if (!adapter) {
-        Enter(call, kAnyPhone);
-        return PHONE_LAB_UNKNOWN_HANDLE;
-    }
-    if (std::optional<int> fault = EnterAdapterCall(*adapter, call)) return *fault;
-    if (!outcome) return PHONE_LAB_BAD_ARGUMENT;
-    Phone* phone = nullptr;
-    if (int result = CheckLink(*adapter, phone)) return result;
-    auto& outcomes = phone->*tests;
-    auto found = outcomes.find(index);
-    int result = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
-    *outcome = result;
-    int takesMs = call == PHONE_LAB_GET_HARDWARE_TEST ? phone->hardwareTestMs : 0;
-    const int number = adapter->phone;
-    const unsigned long attachment = phone->attachment;
-    SleepLocked(lock, takesMs);  // other calls go on meanwhile
-    // The answer is given only now: a phone scripted to leave after it goes
-    // now, if it is still the one the call reached.
-    Phone* answered = FindPhone(number);
-    if (answered && answered->attachment == attachment) LeaveIfScripted(*answered, call);
-    return result;
+    return WithInstance(calls_, adapters_, handle, {call}, [&](Adapter& adapter) -> int {
+        if (!outcome) return PHONE_LAB_BAD_ARGUMENT;
+        Phone* phone = nullptr;
+        if (int result = CheckLink(adapter, phone)) return result;
+        auto& outcomes = phone->*tests;
+        auto found = outcomes.find(index);
+        int result = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
+        *outcome = result;
+        const int number = adapter.phone;
+        const unsigned long attachment = phone->attachment;
+        lock.Sleep(call == PHONE_LAB_GET_HARDWARE_TEST ? phone->hardwareTestMs : 0);  // other calls go on meanwhile
+        // The answer is given only now: a phone scripted to leave after it goes
+        // now, if it is still the one the call reached.
+        Phone* answered = FindPhone(number);
+        if (answered && answered->attachment == attachment) LeaveIfScripted(*answered, call);
+        return result;
+    });
 }
 
 // A restart answers with the phone's next restart outcome after the phone's
 // restart time. Restarted or timed out, the phone leaves and its cycle
 // begins.
 int Lab::Restart(int handle) {
-    auto lock = Lock();
-    Adapter* adapter = FindAdapter(handle);
-    if (!adapter) {
-        Enter(PHONE_LAB_RESTART_PHONE, kAnyPhone);
-        return PHONE_LAB_UNKNOWN_HANDLE;
-    }
-    if (std::optional<int> fault = EnterAdapterCall(*adapter, PHONE_LAB_RESTART_PHONE)) return *fault;
-    Phone* phone = nullptr;
-    if (int result = CheckLink(*adapter, phone)) return result;
-    int outcome = phone->restart.Take();
-    adapter->lastError = outcome == PHONE_LAB_OK ? std::wstring() : phone->restartError;
-    int restartMs = phone->restartMs;
-    if (outcome == PHONE_LAB_OK || outcome == kRestartTimedOut) StartCycle(*phone, adapter->phone, handle);
-    SleepLocked(lock, restartMs);
-    return outcome;
+    auto lock = ForCall();
+    return WithInstance(calls_, adapters_, handle, {PHONE_LAB_RESTART_PHONE}, [&](Adapter& adapter) -> int {
+        Phone* phone = nullptr;
+        if (int result = CheckLink(adapter, phone)) return result;
+        int outcome = phone->restart.Take();
+        adapter.lastError = outcome == PHONE_LAB_OK ? std::wstring() : phone->restartError;
+        const int restartMs = phone->restartMs;
+        if (outcome == PHONE_LAB_OK || outcome == kRestartTimedOut) flashing_.StartCycle(*phone, adapter.phone, handle);
+        lock.Sleep(restartMs);
+        return outcome;
+    });
 }
 
+// A fault here must not overwrite the text it would have given.
 int Lab::LastErrorText(int handle, char* buffer, int size) {
-    auto lock = Lock();
-    Adapter* adapter = FindAdapter(handle);
-    if (!adapter) {
-        Enter(PHONE_LAB_GET_LAST_ERROR_TEXT, kAnyPhone);
-        return PHONE_LAB_UNKNOWN_HANDLE;
-    }
-    // A fault here must not overwrite the text it would have given.
-    if (std::optional<int> fault = Enter(PHONE_LAB_GET_LAST_ERROR_TEXT, adapter->phone)) return *fault;
-    if (!ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
-    CopyText(WideToAnsi(adapter->lastError), buffer, size);
-    return PHONE_LAB_OK;
+    auto lock = ForCall();
+    const InstanceCall call{PHONE_LAB_GET_LAST_ERROR_TEXT, OnFault::AnswerUnnoted};
+    return WithInstance(calls_, adapters_, handle, call, [&](Adapter& adapter) -> int {
+        if (!ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
+        CopyText(WideToAnsi(adapter.lastError), buffer, size);
+        return PHONE_LAB_OK;
+    });
 }
 
 int Lab::CreateDetect() {
-    auto lock = Lock();
-    return Enter(PHONE_LAB_CREATE_PHONE_DETECT, kAnyPhone).value_or(PHONE_LAB_OK);
+    auto lock = ForCall();
+    return calls_.Enter(PHONE_LAB_CREATE_PHONE_DETECT, kAnyPhone).value_or(PHONE_LAB_OK);
 }
 
 void Lab::ReleaseDetect() {
-    auto lock = Lock();
-    Enter(PHONE_LAB_RELEASE_PHONE_DETECT, kAnyPhone);
+    auto lock = ForCall();
+    calls_.Enter(PHONE_LAB_RELEASE_PHONE_DETECT, kAnyPhone);
 }
 
 int Lab::CountDevices(const char* const* names, int nameCount, int* count) {
-    auto lock = Lock();
-    if (std::optional<int> fault = Enter(PHONE_LAB_GET_DEVICE_LIST, kAnyPhone)) return *fault;
+    auto lock = ForCall();
+    if (std::optional<int> fault = calls_.Enter(PHONE_LAB_GET_DEVICE_LIST, kAnyPhone)) return *fault;
     if (!names || !count || nameCount < 0) return PHONE_LAB_BAD_ARGUMENT;
     // A phone in flashing mode is another USB device.
     std::vector<std::string> wanted;
@@ -391,8 +357,8 @@ int Lab::CountDevices(const char* const* names, int nameCount, int* count) {
 int Lab::VisitPorts(PhoneLabPortVisitor visit, void* context) {
     std::vector<PortRecord> ports;
     {
-        auto lock = Lock();
-        if (std::optional<int> fault = Enter(PHONE_LAB_GET_MAPING_LIST, kAnyPhone)) return *fault;
+        auto lock = ForCall();
+        if (std::optional<int> fault = calls_.Enter(PHONE_LAB_GET_MAPING_LIST, kAnyPhone)) return *fault;
         if (!visit) return PHONE_LAB_BAD_ARGUMENT;
         ports = MappedPorts();
     }
@@ -405,36 +371,33 @@ int Lab::VisitPorts(PhoneLabPortVisitor visit, void* context) {
 // Adapters, flashers and subscriptions stay (their owners still hold them)
 // but lose their phones; every cycle ends before Reset returns.
 int Lab::Reset() {
-    Guard lock(mutex_);
+    LabLock::Guard lock(lock_);
     phones_.clear();
-    changed_.notify_all();
-    WaitForCycles(lock);
-    notices_.DropPending();
+    lock_.Changed();
+    flashing_.EndCycles(lock);
     platform::SetClockFactor(clockSetting_);
-    faults_.Clear();
-    fileFaults_.Clear();
-    counters_.Clear();
+    calls_.Clear();
     labFile_ = LabFileWatch();
     labFile_.Use(std::wstring());
     return PHONE_LAB_OK;
 }
 
 int Lab::AddPhone(int number, const char* model) {
-    auto lock = Lock();
+    auto lock = ForCall();
     if (number < 1 || !model) return PHONE_LAB_BAD_ARGUMENT;
     phones_[number] = MakePhone(number, model);
     return PHONE_LAB_OK;
 }
 
 int Lab::RemovePhone(int number) {
-    auto lock = Lock();
+    auto lock = ForCall();
     if (!phones_.erase(number)) return PHONE_LAB_UNKNOWN_PHONE;
-    changed_.notify_all();
+    lock_.Changed();
     return PHONE_LAB_OK;
 }
 
 int Lab::SetPresent(int number, bool present) {
-    auto lock = Lock();
+    auto lock = ForCall();
     Phone* phone = FindPhone(number);
     if (!phone) return PHONE_LAB_UNKNOWN_PHONE;
     bool wasPresent = phone->present;
@@ -444,7 +407,7 @@ int Lab::SetPresent(int number, bool present) {
 }
 
 int Lab::SetField(int number, const char* key, const char* value) {
-    auto lock = Lock();
+    auto lock = ForCall();
     Phone* phone = FindPhone(number);
     if (!phone) return PHONE_LAB_UNKNOWN_PHONE;
     if (!key || !value) return PHONE_LAB_BAD_ARGUMENT;
@@ -455,7 +418,7 @@ int Lab::SetField(int number, const char* key, const char* value) {
 }
 
 int Lab::GetField(int number, const char* key, char* buffer, int size) {
-    auto lock = Lock();
+    auto lock = ForCall();
     const Phone* phone = FindPhone(number);
     if (!phone) return PHONE_LAB_UNKNOWN_PHONE;
     std::string value;
@@ -467,45 +430,45 @@ int Lab::GetField(int number, const char* key, char* buffer, int size) {
 }
 
 int Lab::InjectFault(const char* call, int phone, int result, int times) {
-    auto lock = Lock();
+    auto lock = ForCall();
     std::optional<Call> named = call ? CallByName(call) : std::nullopt;
     if (!named || phone < kAnyPhone || (times < 1 && times != kAlways)) return PHONE_LAB_BAD_ARGUMENT;
-    faults_.Add(Fault{*named, phone, result, times});
+    calls_.AddFault(Fault{*named, phone, result, times});
     return PHONE_LAB_OK;
 }
 
 int Lab::ClearFaults() {
-    auto lock = Lock();
-    faults_.Clear();
+    auto lock = ForCall();
+    calls_.ClearFaults();
     return PHONE_LAB_OK;
 }
 
 int Lab::CallCount(const char* call, int phone) {
-    auto lock = Lock();
+    auto lock = ForCall();
     std::optional<Call> named = call ? CallByName(call) : std::nullopt;
-    return named ? counters_.Get(*named, phone) : -1;
+    return named ? calls_.Count(*named, phone) : -1;
 }
 
 int Lab::ResetCounters() {
-    auto lock = Lock();
-    counters_.Clear();
+    auto lock = ForCall();
+    calls_.ClearCounts();
     return PHONE_LAB_OK;
 }
 
 int Lab::LiveAdapterCount() {
-    auto lock = Lock();
-    return static_cast<int>(adapters_.size());
+    auto lock = ForCall();
+    return adapters_.Count();
 }
 
 int Lab::UseLabFile(const char* path) {
-    auto lock = Lock();
+    auto lock = ForCall();
     labFile_.Use(path ? Utf8ToWide(path) : std::wstring());
     Refresh();
     return PHONE_LAB_OK;
 }
 
 int Lab::LabFilePath(char* buffer, int size) {
-    auto lock = Lock();
+    auto lock = ForCall();
     std::string path = WideToUtf8(labFile_.Path());
     if (!ValidBuffer(buffer, size) || path.size() >= static_cast<std::size_t>(size)) return PHONE_LAB_BAD_ARGUMENT;
     CopyText(path, buffer, size);
@@ -513,14 +476,14 @@ int Lab::LabFilePath(char* buffer, int size) {
 }
 
 int Lab::LabFileReportCount() {
-    auto lock = Lock();
+    auto lock = ForCall();
     return labFile_.ReportCount();
 }
 
 // The lab's own copy of the platform clock: its delays are lab time.
 int Lab::SetClockFactor(double factor) {
     if (!(factor >= kSlowestClock && factor <= kFastestClock)) return PHONE_LAB_BAD_ARGUMENT;
-    auto lock = Lock();
+    auto lock = ForCall();
     platform::SetClockFactor(factor);
     return PHONE_LAB_OK;
 }

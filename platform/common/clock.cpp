@@ -77,11 +77,11 @@ struct Signal::State {
 Signal::Signal() : state_(new State) {}
 Signal::~Signal() = default;
 
+// Notifies under the lock: a waiter that returns may destroy the signal at
+// once, and must not find Set still touching it.
 void Signal::Set() {
-    {
-        std::lock_guard<std::mutex> guard(state_->lock);
-        state_->set = true;
-    }
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->set = true;
     state_->changed.notify_all();
 }
 

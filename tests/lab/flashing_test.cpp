@@ -504,6 +504,15 @@ TEST_F(FlashingTest, FaultedCreationGivesNoFlasher) {
     ReleaseVarnUsbFlash(flasher);
 }
 
+TEST_F(FlashingTest, FaultedReleaseStillReleasesTheFlasher) {
+    VarnUsbFlash* flasher = CreateVarnUsbFlash();
+    ASSERT_NE(flasher, nullptr);
+    phone_lab::InjectFault("ReleaseVarnUsbFlash", 6);
+    ReleaseVarnUsbFlash(flasher);
+    EXPECT_EQ(PhoneLab_LiveFlasherCount(), 0);
+    EXPECT_EQ(phone_lab::CallCount("ReleaseVarnUsbFlash"), 1);
+}
+
 // ---- clock --------------------------------------------------------------------------
 
 TEST_F(FlashingTest, LabClockSpeedsUpTheRestart) {

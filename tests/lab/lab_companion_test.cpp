@@ -579,6 +579,17 @@ TEST_F(LabTest, FaultForOnePhoneFailsOnlyItsCalls) {
     EXPECT_EQ(second.LastError(), "injected fault in GetIMEINumber");
 }
 
+// The text a faulted GetLastErrorText would have given is still there after it.
+TEST_F(LabTest, FaultedLastErrorTextKeepsTheText) {
+    Plugged(1, kM10, 12).Set("restart", "101").Set("restart_error", "Phone refused to restart");
+    Adapter link(12);
+    ASSERT_EQ(link.adapter->RestartPhone(), 101);
+    phone_lab::InjectFault("GetLastErrorText", 5);
+    char text[64] = "";
+    EXPECT_EQ(link.adapter->GetLastErrorText(text, sizeof text), 5);
+    EXPECT_EQ(link.LastError(), "Phone refused to restart");
+}
+
 TEST_F(LabTest, FaultOnAdapterCreationGoesByThePhoneOnThePort) {
     Plugged(1, kM10, 12);
     Plugged(2, kM10, 13);
