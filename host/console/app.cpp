@@ -6,9 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/console/commands.h"
-#include "host/console/interrupts.h"
-#include "host/console/texts.h"
+#include "host/console/commands/command.h"
+#include "host/console/runtime/interrupts.h"
+#include "host/console/output/texts.h"
 
 namespace rvx::console {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "host/console/lab_control.h"
+#include "host/console/runtime/lab_control.h"
 #include "tests/console/console_run.h"
 #include "tests/support/scratch_folder.h"
 

@@ -1,9 +1,9 @@
-#include "host/console/session.h"
+#include "host/console/runtime/session.h"
 
 #include <cctype>
 
-#include "host/console/interrupts.h"
-#include "host/console/lab_control.h"
+#include "host/console/runtime/interrupts.h"
+#include "host/console/runtime/lab_control.h"
 #include "platform/platform.h"
 
 namespace rvx::console {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "host/console/command_support.h"
-#include "host/console/interrupts.h"
-#include "host/console/result_codes.h"
-#include "host/console/texts.h"
-#include "host/console/tour_commands.h"
+#include "host/console/commands/command_support.h"
+#include "host/console/runtime/interrupts.h"
+#include "host/console/output/result_codes.h"
+#include "host/console/output/texts.h"
+#include "host/console/commands/demo.h"
 
 namespace rvx::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/console/result_codes.h"
+#include "host/console/output/result_codes.h"
 
 #include "rvx/result_codes.h"
 

@@ -1,6 +1,6 @@
-#include "host/console/host_callback.h"
+#include "host/console/runtime/host_callback.h"
 
-#include "host/console/texts.h"
+#include "host/console/output/texts.h"
 
 namespace rvx::console {
 

@@ -1,7 +1,7 @@
-#include "host/console/catalogue_commands.h"
-#include "host/console/ext_commands.h"
-#include "host/console/phone_commands.h"
-#include "host/console/tour_commands.h"
+#include "host/console/commands/catalogue_commands.h"
+#include "host/console/commands/ext_commands.h"
+#include "host/console/commands/phone_commands.h"
+#include "host/console/commands/demo.h"
 
 namespace rvx::console {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "host/console/commands.h"
+#include "host/console/commands/command.h"
 
 namespace rvx::console {
 

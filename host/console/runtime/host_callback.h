@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "host/console/screen.h"
+#include "host/console/output/screen.h"
 #include "rvx/host.h"
 
 namespace rvx::console {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "host/console/catalogue_commands.h"
-#include "host/console/command_support.h"
-#include "host/console/ext_commands.h"
-#include "host/console/interrupts.h"
-#include "host/console/lab_control.h"
-#include "host/console/phone_commands.h"
-#include "host/console/texts.h"
-#include "host/console/tour_commands.h"
+#include "host/console/commands/catalogue_commands.h"
+#include "host/console/commands/command_support.h"
+#include "host/console/commands/ext_commands.h"
+#include "host/console/runtime/interrupts.h"
+#include "host/console/runtime/lab_control.h"
+#include "host/console/commands/phone_commands.h"
+#include "host/console/output/texts.h"
+#include "host/console/commands/demo.h"
 
 namespace rvx::console {
 namespace {

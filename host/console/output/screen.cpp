@@ -1,4 +1,4 @@
-#include "host/console/screen.h"
+#include "host/console/output/screen.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/console/texts.h"
+#include "host/console/output/texts.h"
 
 #include "platform/platform.h"
 

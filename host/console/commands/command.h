@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/console/exit_status.h"
-#include "host/console/screen.h"
-#include "host/console/session.h"
+#include "host/console/output/screen.h"
+#include "host/console/runtime/session.h"
 
 namespace rvx::console {
 

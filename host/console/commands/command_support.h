@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/console/commands.h"
+#include "host/console/commands/command.h"
 #include "host/test_host/test_host.h"
 
 namespace rvx::console {

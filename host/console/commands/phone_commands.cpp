@@ -1,10 +1,10 @@
-#include "host/console/phone_commands.h"
+#include "host/console/commands/phone_commands.h"
 
 #include <optional>
 #include <regex>
 
-#include "host/console/command_support.h"
-#include "host/console/texts.h"
+#include "host/console/commands/command_support.h"
+#include "host/console/output/texts.h"
 #include "platform/platform.h"
 
 namespace rvx::console {

@@ -1,6 +1,6 @@
 #pragma once
 // The operations of the main interface on one phone.
-#include "host/console/commands.h"
+#include "host/console/commands/command.h"
 
 namespace rvx::console {
 

@@ -1,10 +1,10 @@
-#include "host/console/ext_commands.h"
+#include "host/console/commands/ext_commands.h"
 
 #include <regex>
 #include <sstream>
 
-#include "host/console/command_support.h"
-#include "host/console/texts.h"
+#include "host/console/commands/command_support.h"
+#include "host/console/output/texts.h"
 
 namespace rvx::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/console/module_library.h"
+#include "host/console/runtime/module_library.h"
 
 namespace rvx::console {
 namespace {

@@ -1,9 +1,9 @@
 // The module's model catalogue and connection table.
-#include "host/console/catalogue_commands.h"
+#include "host/console/commands/catalogue_commands.h"
 
-#include "host/console/command_support.h"
-#include "host/console/connection_slots.h"
-#include "host/console/texts.h"
+#include "host/console/commands/command_support.h"
+#include "host/console/runtime/connection_slots.h"
+#include "host/console/output/texts.h"
 
 namespace rvx::console {
 

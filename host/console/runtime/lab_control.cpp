@@ -1,4 +1,4 @@
-#include "host/console/lab_control.h"
+#include "host/console/runtime/lab_control.h"
 
 #include "phone_lab/control.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The guided tour of the module on the lab, and the live slot view.
-#include "host/console/commands.h"
+#include "host/console/commands/command.h"
 
 namespace rvx::console {
 

@@ -1,11 +1,11 @@
-#include "host/console/deployment.h"
+#include "host/console/runtime/deployment.h"
 
 #include <filesystem>
 #include <random>
 #include <system_error>
 #include <vector>
 
-#include "host/console/lab_control.h"
+#include "host/console/runtime/lab_control.h"
 #include "lab/packages/package_generator.h"
 #include "platform/platform.h"
 #include "rvx/exports.h"

@@ -1,10 +1,10 @@
-#include "host/console/connection_slots.h"
+#include "host/console/runtime/connection_slots.h"
 
 #include <algorithm>
 #include <chrono>
 #include <map>
 
-#include "host/console/texts.h"
+#include "host/console/output/texts.h"
 
 namespace rvx::console {
 

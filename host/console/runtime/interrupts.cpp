@@ -1,4 +1,4 @@
-#include "host/console/interrupts.h"
+#include "host/console/runtime/interrupts.h"
 
 #include <chrono>
 
