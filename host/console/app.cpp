@@ -6,9 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/console/commands/command.h"
-#include "host/console/runtime/interrupts.h"
+#include "host/console/commands/command_table.h"
 #include "host/console/output/texts.h"
+#include "host/console/runtime/interrupts.h"
 
 namespace rvx::console {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/console/app.h"
-#include "host/console/runtime/interrupts.h"
 #include "host/console/output/screen.h"
+#include "host/console/runtime/interrupts.h"
 
 namespace rvx::console::test {
 

@@ -2,8 +2,8 @@
 #include "host/console/commands/catalogue_commands.h"
 
 #include "host/console/commands/command_support.h"
-#include "host/console/runtime/connection_slots.h"
 #include "host/console/output/texts.h"
+#include "host/console/runtime/connection_slots.h"
 
 namespace rvx::console {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The console's commands: one per module operation, each run in a started
-// session on one connection.
+// What every command works with: the run's options, its session and screen,
+// and the row that names it in the command table.
 #include <string>
 #include <vector>
 
@@ -52,21 +52,8 @@ struct Command {
     bool untilCtrlC = false;  // Ctrl-C is its normal end
 };
 
-// The command a run without one gets.
-constexpr char kDefaultCommand[] = "demo";
-
-// The commands of the operations, in the order the usage lists them.
-const std::vector<Command>& OperationCommands();
-
-// What RunOperation answers for a call it did not start after a Ctrl-C.
-constexpr int kResultInterrupted = -1;
 // What a command answers when its arguments name no single thing to do (it
 // said why): the usage exit status.
 constexpr int kResultAmbiguousArgument = -2;
-
-// Shared by the commands: runs one interface call with its progress shown
-// and its result recorded (text, or the JSON document's `key`).
-int RunOperation(Context& context, const std::string& operation, const std::string& key,
-                 const std::function<int(IString* errorText)>& call);
 
 }  // namespace rvx::console

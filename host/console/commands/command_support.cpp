@@ -1,8 +1,8 @@
 #include "host/console/commands/command_support.h"
 
-#include "host/console/runtime/interrupts.h"
 #include "host/console/output/result_codes.h"
 #include "host/console/output/texts.h"
+#include "host/console/runtime/interrupts.h"
 #include "platform/platform.h"
 
 namespace rvx::console {

@@ -1,6 +1,8 @@
 #pragma once
-// What several commands share: the phone's identity for the operations that
-// check it, result files kept with --save, function flags as text.
+// What several commands share: one interface call run and shown, the phone's
+// identity for the operations that check it, result files kept with --save,
+// function flags as text.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,14 @@
 #include "host/test_host/test_host.h"
 
 namespace rvx::console {
+
+// What RunOperation answers for a call it did not start after a Ctrl-C.
+constexpr int kResultInterrupted = -1;
+
+// Runs one interface call with its progress shown and its result recorded
+// (text, or the JSON document's `key`).
+int RunOperation(Context& context, const std::string& operation, const std::string& key,
+                 const std::function<int(IString* errorText)>& call);
 
 // The phone as GetPhoneInfo describes it.
 struct PhoneRead {

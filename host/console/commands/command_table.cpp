@@ -1,7 +1,10 @@
+#include "host/console/commands/command_table.h"
+
 #include "host/console/commands/catalogue_commands.h"
+#include "host/console/commands/demo.h"
 #include "host/console/commands/ext_commands.h"
 #include "host/console/commands/phone_commands.h"
-#include "host/console/commands/demo.h"
+#include "host/console/commands/watch.h"
 
 namespace rvx::console {
 

@@ -1,5 +1,7 @@
 // The demo: the module doing its whole job on the built-in lab, one step at
 // a time, each with a heading and a line on what the module just did.
+#include "host/console/commands/demo.h"
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -8,11 +10,10 @@
 #include "host/console/commands/catalogue_commands.h"
 #include "host/console/commands/command_support.h"
 #include "host/console/commands/ext_commands.h"
-#include "host/console/runtime/interrupts.h"
-#include "host/console/runtime/lab_control.h"
 #include "host/console/commands/phone_commands.h"
 #include "host/console/output/texts.h"
-#include "host/console/commands/demo.h"
+#include "host/console/runtime/interrupts.h"
+#include "host/console/runtime/lab_control.h"
 
 namespace rvx::console {
 namespace {

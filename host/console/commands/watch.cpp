@@ -1,14 +1,15 @@
 // The live slot view: the eight connection slots with the phone on each,
 // redrawn in place on a terminal, one line per change otherwise, until Ctrl-C.
+#include "host/console/commands/watch.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/console/commands/command_support.h"
-#include "host/console/runtime/interrupts.h"
 #include "host/console/output/result_codes.h"
 #include "host/console/output/texts.h"
-#include "host/console/commands/demo.h"
+#include "host/console/runtime/interrupts.h"
 
 namespace rvx::console {
 namespace {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "host/console/output/screen.h"
 #include "host/console/runtime/connection_slots.h"
 #include "host/console/runtime/deployment.h"
 #include "host/console/runtime/host_callback.h"
 #include "host/console/runtime/module_library.h"
-#include "host/console/output/screen.h"
 #include "host/test_host/session.h"
 
 namespace rvx::console {
