@@ -1,12 +1,19 @@
 #pragma once
 // What every command works with: the run's options, its session and screen,
-// and the row that names it in the command table.
+// and the row that names it in the command table. Each command adds its own
+// options to its subcommand (its row's set-up) and keeps them in a struct of
+// its own, so adding a command takes its source and one row.
+#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/console/exit_status.h"
 #include "host/console/output/screen.h"
 #include "host/console/runtime/session.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace rvx::console {
 
@@ -20,33 +27,37 @@ struct GlobalOptions {
     bool debugLines = false;
 };
 
-// What each command may be given beside the connection.
-struct CommandOptions {
-    std::string connection;
-    std::string firmwareId;      // update
-    bool refurbish = false;      // update
-    std::string backupId;        // restore
-    std::string settingsFile;    // settings write
-    std::string testName;        // manualtest
-    std::string designator;      // modelinfo
-    std::vector<std::string> paths;  // settings-file
-    std::string name;            // settings-file
-    std::string text;            // settings-file write
-};
-
 struct Context {
     Session& session;
     Screen& screen;
     const GlobalOptions& global;
-    const CommandOptions& options;
+    std::string connection;  // the one a command on a connection works on ("USB 65")
 };
 
 using CommandFn = int (*)(Context&);
+// A command as set up for one run, its own options bound.
+using Runner = std::function<int(Context&)>;
+// Adds a command's own options to its subcommand and gives back its run,
+// which reads what the parse filled in.
+using SetUpFn = Runner (*)(CLI::App& sub);
 
+// The set-up of a command without options of its own.
+template <CommandFn run>
+Runner WithoutOptions(CLI::App&) {
+    return run;
+}
+
+// A run of `run` with `options`, which the subcommand fills when it parses.
+template <typename Options>
+Runner Reading(std::shared_ptr<Options> options, int (*run)(Context&, const Options&)) {
+    return [options, run](Context& context) { return run(context, *options); };
+}
+
+// One row of the command table.
 struct Command {
     const char* name;
     const char* summary;
-    CommandFn run;
+    SetUpFn setUp;
     bool needsPhones;    // the listener must have looked first
     bool onConnection;   // works on one connection
     bool untilCtrlC = false;  // Ctrl-C is its normal end

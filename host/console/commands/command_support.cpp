@@ -1,5 +1,7 @@
 #include "host/console/commands/command_support.h"
 
+#include <filesystem>
+
 #include "host/console/output/result_codes.h"
 #include "host/console/output/texts.h"
 #include "host/console/runtime/interrupts.h"
@@ -87,7 +89,14 @@ Json FlagsJson(testhost::HostFunctionSupport& functions) {
 
 std::string Bytes(std::size_t size) { return std::to_string(size) + " bytes"; }
 
-std::string ConnectionText(const Context& context) { return context.options.connection; }
+std::string ConnectionText(const Context& context) { return context.connection; }
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(Wide(path)), ignored);
+    return absolute.empty() ? path : Narrow(absolute.wstring());
+}
 
 std::vector<std::string> Texts(const std::vector<std::wstring>& items) {
     std::vector<std::string> texts;

@@ -39,6 +39,9 @@ std::string FlagsText(testhost::HostFunctionSupport& functions);
 Json FlagsJson(testhost::HostFunctionSupport& functions);
 std::string Bytes(std::size_t size);
 std::string ConnectionText(const Context& context);
+// `path` from the directory the console was started in; the set-ups make
+// every path option absolute as it is parsed.
+std::string AbsolutePath(const std::string& path);
 std::vector<std::string> Texts(const std::vector<std::wstring>& items);
 
 }  // namespace rvx::console

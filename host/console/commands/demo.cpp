@@ -86,16 +86,28 @@ int PhoneLeaves(Context& context, const std::string& id) {
     return left ? 0 : kExitOperationFailed;
 }
 
-// Runs a command on `connection` with options of its own.
-int On(Context& context, const std::string& connection, CommandFn command, CommandOptions options = {}) {
-    options.connection = connection;
-    Context step{context.session, context.screen, context.global, options};
+// The context of a step on `connection`.
+Context StepOn(const Context& context, const std::string& connection) {
+    return {context.session, context.screen, context.global, connection};
+}
+
+// Runs a command on `connection`.
+int On(Context& context, const std::string& connection, CommandFn command) {
+    Context step = StepOn(context, connection);
     return command(step);
+}
+
+// Runs a command on `connection` with options of its own.
+template <typename Options>
+int On(Context& context, const std::string& connection, int (*command)(Context&, const Options&),
+       const Options& options = {}) {
+    Context step = StepOn(context, connection);
+    return command(step, options);
 }
 
 int SettingsRoundTrip(Context& context, const std::string& connection) {
     int written = On(context, connection, SettingsWriteCommand);
-    CommandOptions file;
+    SettingsFileOptions file;
     file.paths = {Narrow(context.session.Deployed().Folder()) + kDemoSettingsFile};
     file.name = kDemoSettingsFile;
     file.text = kDemoSettingsText;

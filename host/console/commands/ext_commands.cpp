@@ -3,6 +3,8 @@
 #include <regex>
 #include <sstream>
 
+#include <CLI/CLI.hpp>
+
 #include "host/console/commands/command_support.h"
 #include "host/console/output/texts.h"
 
@@ -45,6 +47,18 @@ std::string PhoneModel(Context& context) {
     return Narrow(read.info.PhoneModel());
 }
 
+enum class Paths { kOne, kOneOrMore };
+
+// --path and --name, the options every settings file command takes.
+std::shared_ptr<SettingsFileOptions> SettingsFileOptionsOn(CLI::App& sub, Paths paths) {
+    auto options = std::make_shared<SettingsFileOptions>();
+    auto* path = sub.add_option("--path", options->paths, "the local settings file")->required();
+    path->transform(AbsolutePath);
+    if (paths == Paths::kOne) path->expected(1);
+    sub.add_option("--name", options->name, "the settings file's name");
+    return options;
+}
+
 int WriteQueued(Context& context) {
     std::wstring connection = ConnectionOf(context);
     return RunOperation(context, "WriteQueuedSettingsFilesToPhone", "result", [&](IString* error) {
@@ -68,9 +82,9 @@ int PsnCommand(Context& context) {
     return code;
 }
 
-int ModelInfoCommand(Context& context) {
+int ModelInfoCommand(Context& context, const ModelInfoOptions& options) {
     std::wstring connection = ConnectionOf(context);
-    std::string designator = context.options.designator;
+    std::string designator = options.designator;
     if (designator.empty()) {
         designator = LastBracketed(PhoneModel(context));
         context.screen.Note("took the type designator \"" + designator + "\" from the phone's model name");
@@ -95,7 +109,7 @@ int ModelInfoCommand(Context& context) {
     return code;
 }
 
-int ManualTestCommand(Context& context) {
+int ManualTestCommand(Context& context, const ManualTestOptions& options) {
     std::wstring connection = ConnectionOf(context);
     testhost::HostBinary definitions;
     RunOperation(context, "GetManualTestDefinitions", "definitions_result", [&](IString*) {
@@ -103,10 +117,10 @@ int ManualTestCommand(Context& context) {
                                                               &definitions, nullptr);
     });
     if (!definitions.Bytes().empty()) SaveResultFile(context, kManualTestDefinitionsFile, definitions.Bytes());
-    if (!context.options.testName.empty()) {
-        std::string own = DefinitionsOf(context.options.testName);
+    if (!options.testName.empty()) {
+        std::string own = DefinitionsOf(options.testName);
         definitions.Assign(own.data(), static_cast<unsigned int>(own.size()));
-        context.screen.Note("runs the test \"" + context.options.testName + "\" from definitions of its own");
+        context.screen.Note("runs the test \"" + options.testName + "\" from definitions of its own");
     }
     static const std::regex testName(R"(<test\s+name\s*=\s*["']([^"']*)["'])");
     std::string name = FirstMatch(definitions.BytesAsString(), testName);
@@ -127,25 +141,25 @@ int ManualTestCommand(Context& context) {
     return code;
 }
 
-int SettingsFileWriteCommand(Context& context) {
+int SettingsFileWriteCommand(Context& context, const SettingsFileOptions& options) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostSettingsFile file(Wide(context.options.name), Wide(context.options.paths.front()));
-    testhost::HostString text(Wide(context.options.text));
-    context.screen.Document()["path"] = context.options.paths.front();
+    testhost::HostSettingsFile file(Wide(options.name), Wide(options.paths.front()));
+    testhost::HostString text(Wide(options.text));
+    context.screen.Document()["path"] = options.paths.front();
     return RunOperation(context, "WriteSettingsFile", "result", [&](IString*) {
         return context.session.Ext().WriteSettingsFile(nullptr, connection.c_str(), &file, &text);
     });
 }
 
-int SettingsFileReadCommand(Context& context) {
+int SettingsFileReadCommand(Context& context, const SettingsFileOptions& options) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostSettingsFile file(Wide(context.options.name), Wide(context.options.paths.front()));
+    testhost::HostSettingsFile file(Wide(options.name), Wide(options.paths.front()));
     testhost::HostString text;
     int code = RunOperation(context, "ReadSettingsFile", "result", [&](IString*) {
         return context.session.Ext().ReadSettingsFile(nullptr, connection.c_str(), &file, &text);
     });
     std::string content = Narrow(text.Text());
-    context.screen.Document()["path"] = context.options.paths.front();
+    context.screen.Document()["path"] = options.paths.front();
     context.screen.Document()["text"] = content;
     context.screen.Line("  text read:");
     if (content.empty()) context.screen.Line("    (empty)");
@@ -157,16 +171,43 @@ int SettingsFileReadCommand(Context& context) {
     return code;
 }
 
-int SettingsFileQueueCommand(Context& context) {
+int SettingsFileQueueCommand(Context& context, const SettingsFileOptions& options) {
     Json queued = Json::array();
-    for (const std::string& path : context.options.paths) {
-        testhost::HostSettingsFile file(Wide(context.options.name), Wide(path));
+    for (const std::string& path : options.paths) {
+        testhost::HostSettingsFile file(Wide(options.name), Wide(path));
         context.session.Ext().QueueSettingsFile(nullptr, nullptr, &file);
         queued.push_back(path);
         context.screen.Note("queued " + path + " (QueueSettingsFile)");
     }
     context.screen.Document()["queued"] = queued;
     return WriteQueued(context);
+}
+
+Runner SetUpModelInfo(CLI::App& sub) {
+    auto options = std::make_shared<ModelInfoOptions>();
+    sub.add_option("--designator", options->designator, "type designator; the phone's own without it");
+    return Reading(options, ModelInfoCommand);
+}
+
+Runner SetUpManualTest(CLI::App& sub) {
+    auto options = std::make_shared<ManualTestOptions>();
+    sub.add_option("--test", options->testName,
+                   "run this test (\"Vibra test\", \"Speaker test\", ...) instead of the module's definitions");
+    return Reading(options, ManualTestCommand);
+}
+
+Runner SetUpSettingsFileWrite(CLI::App& sub) {
+    auto options = SettingsFileOptionsOn(sub, Paths::kOne);
+    sub.add_option("--text", options->text, "the text to write");
+    return Reading(options, SettingsFileWriteCommand);
+}
+
+Runner SetUpSettingsFileRead(CLI::App& sub) {
+    return Reading(SettingsFileOptionsOn(sub, Paths::kOne), SettingsFileReadCommand);
+}
+
+Runner SetUpSettingsFileQueue(CLI::App& sub) {
+    return Reading(SettingsFileOptionsOn(sub, Paths::kOneOrMore), SettingsFileQueueCommand);
 }
 
 }  // namespace rvx::console

@@ -3,6 +3,8 @@
 #include <optional>
 #include <regex>
 
+#include <CLI/CLI.hpp>
+
 #include "host/console/commands/command_support.h"
 #include "host/console/output/texts.h"
 #include "platform/platform.h"
@@ -114,12 +116,12 @@ FirmwareChoice NothingFlashed(Json& document, const std::string& reason, int ans
 
 // Without --firmware the module's newest offer (its update text), never
 // merely the first listed; with it, the one offer it names.
-FirmwareChoice ChooseFirmware(Context& context, PhoneRead& before) {
+FirmwareChoice ChooseFirmware(Context& context, const UpdateOptions& options, PhoneRead& before) {
     Json& document = context.screen.Document();
     const std::wstring newest = before.update.UpdateText();
     const std::wstring installed = before.info.Firmware().Name();
-    const bool named = !context.options.firmwareId.empty();
-    const std::wstring wanted = named ? Wide(context.options.firmwareId) : newest;
+    const bool named = !options.firmwareId.empty();
+    const std::wstring wanted = named ? Wide(options.firmwareId) : newest;
     if (!named && newest.empty())
         return NothingFlashed(document, "no firmware offered", kResultNothingOffered,
                               "the module offers no firmware for this phone");
@@ -204,12 +206,12 @@ int OffersCommand(Context& context) {
     return code;
 }
 
-int UpdateCommand(Context& context) {
+int UpdateCommand(Context& context, const UpdateOptions& options) {
     std::wstring connection = ConnectionOf(context);
     PhoneRead before;
     ReadPhone(context, true, before);
     const std::string newest = Narrow(before.update.UpdateText());
-    FirmwareChoice choice = ChooseFirmware(context, before);
+    FirmwareChoice choice = ChooseFirmware(context, options, before);
     std::string firmware = Narrow(choice.id);
     Json& document = context.screen.Document();
     document["software_version_before"] = Narrow(before.info.Firmware().Name());
@@ -228,7 +230,7 @@ int UpdateCommand(Context& context) {
     const std::wstring& firmwareId = choice.id;
     int code = RunOperation(context, "UpdatePhone", "result", [&](IString* error) {
         return context.session.Main().UpdatePhone(kCallerId, connection.c_str(), &identifier, 0, kNoText,
-                                                  kUpdateFirmware, context.options.refurbish ? 1 : 0,
+                                                  kUpdateFirmware, options.refurbish ? 1 : 0,
                                                   firmwareId.c_str(), kNoText, error);
     });
     PhoneRead after;
@@ -275,12 +277,12 @@ int BackupCommand(Context& context) {
     return code;
 }
 
-int RestoreCommand(Context& context) {
+int RestoreCommand(Context& context, const RestoreOptions& options) {
     std::wstring connection = ConnectionOf(context);
     testhost::HostPhoneIdentifier identifier;
     IdentifyForOperation(context, identifier);
     testhost::HostStringList content;
-    std::wstring backupId = Wide(context.options.backupId);
+    std::wstring backupId = Wide(options.backupId);
     int code = RunOperation(context, "RestoreUserData", "result", [&](IString* error) {
         return context.session.Main().RestoreUserData(kCallerId, connection.c_str(), &identifier, backupId.c_str(),
                                                       nullptr, &content, error);
@@ -318,11 +320,10 @@ int SettingsDefaultsCommand(Context& context) {
     return code;
 }
 
-int SettingsWriteCommand(Context& context) {
+int SettingsWriteCommand(Context& context, const SettingsWriteOptions& options) {
     std::wstring connection = ConnectionOf(context);
-    std::wstring source = context.options.settingsFile.empty()
-                              ? context.session.Deployed().Folder() + Wide(kDefaultValuesFile)
-                              : Wide(context.options.settingsFile);
+    std::wstring source = options.settingsFile.empty() ? context.session.Deployed().Folder() + Wide(kDefaultValuesFile)
+                                                       : Wide(options.settingsFile);
     std::vector<char> bytes;
     if (!platform::ReadWholeFile(source, bytes)) {
         context.screen.Error("cannot read the settings to write: " + Narrow(source));
@@ -336,6 +337,26 @@ int SettingsWriteCommand(Context& context) {
     return RunOperation(context, "WriteSettings", "result", [&](IString* error) {
         return context.session.Main().WriteSettings(kCallerId, connection.c_str(), &identifier, &data, error);
     });
+}
+
+Runner SetUpUpdate(CLI::App& sub) {
+    auto options = std::make_shared<UpdateOptions>();
+    sub.add_option("--firmware", options->firmwareId, "the firmware id to flash; the first one offered without it");
+    sub.add_flag("--refurbish", options->refurbish, "a refurbish run");
+    return Reading(options, UpdateCommand);
+}
+
+Runner SetUpRestore(CLI::App& sub) {
+    auto options = std::make_shared<RestoreOptions>();
+    sub.add_option("--backup-id", options->backupId, "the backup to restore");
+    return Reading(options, RestoreCommand);
+}
+
+Runner SetUpSettingsWrite(CLI::App& sub) {
+    auto options = std::make_shared<SettingsWriteOptions>();
+    sub.add_option("--file", options->settingsFile, "the settings to write; the sample default values without it")
+        ->transform(AbsolutePath);
+    return Reading(options, SettingsWriteCommand);
 }
 
 }  // namespace rvx::console

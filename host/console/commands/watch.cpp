@@ -47,9 +47,7 @@ std::vector<SlotView> EmptySlots() {
 
 // The phone on a slot that just connected, as GetPhoneInfo describes it.
 void Describe(Context& context, SlotView& slot) {
-    CommandOptions options;
-    options.connection = slot.id;
-    Context on{context.session, context.screen, context.global, options};
+    Context on{context.session, context.screen, context.global, slot.id};
     PhoneRead read;
     ReadPhone(on, false, read);
     if (read.result != 0) {
