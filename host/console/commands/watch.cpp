@@ -91,7 +91,8 @@ bool Apply(Context& context, const std::vector<SlotAlert>& alerts, std::size_t& 
         for (SlotView& slot : slots) {
             if (slot.id != alert.id) continue;
             SlotView before = slot;
-            slot = SlotView{slot.id};
+            slot = SlotView();
+            slot.id = before.id;
             slot.port = alert.name;
             if (alert.state == 1)
                 Describe(context, slot);
