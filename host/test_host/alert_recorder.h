@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "host/test_host/call_log.h"
+#include "host/host_objects/call_log.h"
 #include "host/test_host/hook.h"
-#include "host/test_host/recording.h"
+#include "host/host_objects/recording.h"
 #include "rvx/host.h"
 
 namespace rvx::testhost {

@@ -2,8 +2,8 @@
 // Records the connections the module adds to the host's list.
 #include <string>
 
-#include "host/test_host/call_log.h"
-#include "host/test_host/recording.h"
+#include "host/host_objects/call_log.h"
+#include "host/host_objects/recording.h"
 #include "rvx/host.h"
 
 namespace rvx::testhost {

@@ -1,6 +1,6 @@
 #include "host/test_host/host_callback.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 #include "platform/platform.h"
 
 namespace rvx::testhost {

@@ -2,7 +2,7 @@
 // the major-version guard.
 #include <gtest/gtest.h>
 
-#include "host/test_host/firmware.h"
+#include "host/host_objects/firmware.h"
 #include "product/firmware_offers.h"
 
 namespace rvx {

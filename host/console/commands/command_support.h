@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/console/commands/command.h"
-#include "host/test_host/test_host.h"
+#include "host/host_objects/host_objects.h"
 
 namespace rvx::console {
 

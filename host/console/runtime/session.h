@@ -12,7 +12,7 @@
 #include "host/console/runtime/deployment.h"
 #include "host/console/runtime/host_callback.h"
 #include "host/console/runtime/module_library.h"
-#include "host/test_host/session.h"
+#include "host/host_objects/session.h"
 
 namespace rvx::console {
 

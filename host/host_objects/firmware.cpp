@@ -1,6 +1,6 @@
-#include "host/test_host/firmware.h"
+#include "host/host_objects/firmware.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
 namespace {

@@ -1,6 +1,6 @@
-#include "host/test_host/backup_options.h"
+#include "host/host_objects/backup_options.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/test_host/recording.h"
+#include "host/host_objects/recording.h"
 
 namespace rvx::testhost {
 

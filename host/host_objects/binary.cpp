@@ -1,6 +1,6 @@
-#include "host/test_host/binary.h"
+#include "host/host_objects/binary.h"
 
-#include "host/test_host/bytes.h"
+#include "host/host_objects/bytes.h"
 
 namespace rvx::testhost {
 

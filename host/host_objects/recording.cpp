@@ -1,4 +1,4 @@
-#include "host/test_host/recording.h"
+#include "host/host_objects/recording.h"
 
 #include <algorithm>
 

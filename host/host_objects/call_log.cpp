@@ -1,4 +1,4 @@
-#include "host/test_host/call_log.h"
+#include "host/host_objects/call_log.h"
 
 namespace rvx::testhost {
 namespace {

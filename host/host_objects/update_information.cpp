@@ -1,6 +1,6 @@
-#include "host/test_host/update_information.h"
+#include "host/host_objects/update_information.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
 

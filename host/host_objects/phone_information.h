@@ -3,12 +3,12 @@
 // them: each duplicated getter returns the same embedded member.
 #include <string>
 
-#include "host/test_host/backup_options.h"
-#include "host/test_host/binary.h"
-#include "host/test_host/call_log.h"
-#include "host/test_host/firmware.h"
-#include "host/test_host/function_support.h"
-#include "host/test_host/phone_identifier.h"
+#include "host/host_objects/backup_options.h"
+#include "host/host_objects/binary.h"
+#include "host/host_objects/call_log.h"
+#include "host/host_objects/firmware.h"
+#include "host/host_objects/function_support.h"
+#include "host/host_objects/phone_identifier.h"
 #include "rvx/values.h"
 
 namespace rvx::testhost {

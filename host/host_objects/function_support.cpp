@@ -1,4 +1,4 @@
-#include "host/test_host/function_support.h"
+#include "host/host_objects/function_support.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "host/test_host/strings.h"
+#include "host/host_objects/strings.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
 

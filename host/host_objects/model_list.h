@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host/call_log.h"
-#include "host/test_host/function_support.h"
-#include "host/test_host/owned_list.h"
-#include "host/test_host/strings.h"
+#include "host/host_objects/call_log.h"
+#include "host/host_objects/function_support.h"
+#include "host/host_objects/owned_list.h"
+#include "host/host_objects/strings.h"
 #include "rvx/host.h"
 
 namespace rvx::testhost {

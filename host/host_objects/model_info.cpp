@@ -1,7 +1,7 @@
-#include "host/test_host/model_info.h"
+#include "host/host_objects/model_info.h"
 
-#include "host/test_host/bytes.h"
-#include "host/test_host/text.h"
+#include "host/host_objects/bytes.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
 

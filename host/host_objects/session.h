@@ -2,7 +2,7 @@
 // The host's session description and proxy settings, as handed to Initialize.
 #include <string>
 
-#include "host/test_host/call_log.h"
+#include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
 namespace rvx::testhost {

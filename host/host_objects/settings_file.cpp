@@ -1,6 +1,6 @@
-#include "host/test_host/settings_file.h"
+#include "host/host_objects/settings_file.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
 

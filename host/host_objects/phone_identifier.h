@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host/call_log.h"
+#include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
 namespace rvx::testhost {

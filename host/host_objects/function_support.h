@@ -2,7 +2,7 @@
 // The host's six capability flags.
 #include <array>
 
-#include "host/test_host/call_log.h"
+#include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
 namespace rvx::testhost {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "host/test_host/call_log.h"
-#include "host/test_host/owned_list.h"
+#include "host/host_objects/call_log.h"
+#include "host/host_objects/owned_list.h"
 #include "rvx/values.h"
 
 namespace rvx::testhost {

@@ -2,8 +2,8 @@
 // The host's update information: what the module says about updating a phone.
 #include <string>
 
-#include "host/test_host/call_log.h"
-#include "host/test_host/firmware.h"
+#include "host/host_objects/call_log.h"
+#include "host/host_objects/firmware.h"
 #include "rvx/values.h"
 
 namespace rvx::testhost {

@@ -1,9 +1,9 @@
-#include "host/test_host/model_list.h"
+#include "host/host_objects/model_list.h"
 
 #include <memory>
 
-#include "host/test_host/bytes.h"
-#include "host/test_host/text.h"
+#include "host/host_objects/bytes.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
 

@@ -1,6 +1,6 @@
-#include "host/test_host/phone_identifier.h"
+#include "host/host_objects/phone_identifier.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
 

@@ -1,4 +1,4 @@
-#include "host/test_host/session.h"
+#include "host/host_objects/session.h"
 
 namespace rvx::testhost {
 
