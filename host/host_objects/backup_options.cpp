@@ -2,7 +2,7 @@
 
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 const wchar_t* HostPartialBackupOption::GetLabel() {
     Log(L"GetLabel");
@@ -49,4 +49,4 @@ IPartialBackupOption* HostPartialBackupOptionList::Add(const wchar_t* label, int
     return items_.Append(std::make_unique<HostPartialBackupOption>(CopyText(label), value, CopyText(detail)));
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

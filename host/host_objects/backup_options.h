@@ -7,7 +7,7 @@
 #include "host/host_objects/owned_list.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostPartialBackupOption final : public IPartialBackupOption, public Logged {
 public:
@@ -44,4 +44,4 @@ private:
     OwnedList<HostPartialBackupOption> items_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -2,7 +2,7 @@
 
 #include "host/host_objects/bytes.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 const char* HostBinary::GetData() {
     Log(L"GetData");
@@ -21,4 +21,4 @@ void HostBinary::SetData(const char* data, unsigned int size) {
 
 void HostBinary::Assign(const char* data, unsigned int size) { bytes_ = CopyBytes(data, size); }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

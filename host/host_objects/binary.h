@@ -6,7 +6,7 @@
 #include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostBinary final : public IBinary, public Logged {
 public:
@@ -25,4 +25,4 @@ private:
     std::vector<char> bytes_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

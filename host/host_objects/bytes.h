@@ -3,7 +3,7 @@
 // below 1.
 #include <vector>
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 template <typename Size>
 std::vector<char> CopyBytes(const char* data, Size size) {
@@ -11,4 +11,4 @@ std::vector<char> CopyBytes(const char* data, Size size) {
     return std::vector<char>(data, data + size);
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

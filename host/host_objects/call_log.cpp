@@ -1,6 +1,6 @@
 #include "host/host_objects/call_log.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 namespace {
 
 bool IsOperation(const Call& call, std::wstring_view operation) { return call.operation == operation; }
@@ -42,4 +42,4 @@ bool CallLog::WaitForCalls(std::wstring_view operation, std::size_t count, std::
     return WaitForMatches([&](const Call& call) { return IsOperation(call, operation); }, count, moduleMs);
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

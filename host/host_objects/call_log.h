@@ -7,7 +7,7 @@
 
 #include "host/host_objects/recording.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 struct Call {
     std::wstring operation;
@@ -57,4 +57,4 @@ private:
     CallLog calls_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

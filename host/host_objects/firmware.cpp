@@ -2,7 +2,7 @@
 
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 namespace {
 
 const wchar_t* const kFieldNames[] = {L"Id", L"Name", L"Variant", L"Description"};
@@ -36,4 +36,4 @@ IFirmwareVersion* HostFirmwareVersionList::Add(const wchar_t* id, const wchar_t*
                                                                CopyText(description)));
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -8,7 +8,7 @@
 #include "host/host_objects/owned_list.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostFirmwareVersion final : public IFirmwareVersion, public Logged {
 public:
@@ -52,4 +52,4 @@ private:
     OwnedList<HostFirmwareVersion> items_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

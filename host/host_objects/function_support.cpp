@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 void HostFunctionSupport::Set(int number, int value) {
     Log(L"SetSupportFlag" + std::to_wstring(number), value);
@@ -14,4 +14,4 @@ int HostFunctionSupport::Get(int number) {
     return flags_[number - 1];
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -5,7 +5,7 @@
 #include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostFunctionSupport final : public IFunctionSupport, public Logged {
 public:
@@ -38,4 +38,4 @@ private:
     std::array<int, kFlagCount> flags_{};
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -3,7 +3,7 @@
 #include "host/host_objects/bytes.h"
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 const wchar_t* HostModelInfo::GetDisplayName() {
     Log(L"GetDisplayName");
@@ -34,4 +34,4 @@ void HostModelInfo::SetImage(const char* data, unsigned int size) {
     image_ = CopyBytes(data, size);
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

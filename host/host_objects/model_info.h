@@ -9,7 +9,7 @@
 #include "host/host_objects/strings.h"
 #include "rvx/host.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostModelInfo final : public IModelInfo, public Logged {
 public:
@@ -35,4 +35,4 @@ private:
     std::vector<char> image_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

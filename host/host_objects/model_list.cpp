@@ -5,7 +5,7 @@
 #include "host/host_objects/bytes.h"
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 void HostModelEntry::Placeholder1() { Log(L"Placeholder1"); }
 void HostModelEntry::Placeholder3() { Log(L"Placeholder3"); }
@@ -41,4 +41,4 @@ IModelEntry* HostModelList::AddModel() {
     return entries_.Append(std::make_unique<HostModelEntry>());
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

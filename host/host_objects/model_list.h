@@ -11,7 +11,7 @@
 #include "host/host_objects/strings.h"
 #include "rvx/host.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostModelEntry final : public IModelEntry, public Logged {
 public:
@@ -54,4 +54,4 @@ private:
     std::optional<std::size_t> limit_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

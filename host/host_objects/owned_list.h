@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 template <typename T>
 class OwnedList {
@@ -23,4 +23,4 @@ private:
     std::vector<std::unique_ptr<T>> items_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -2,7 +2,7 @@
 
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 const wchar_t* HostPhoneIdentifier::GetId1() {
     Log(L"GetId1");
@@ -31,4 +31,4 @@ void HostPhoneIdentifier::Set(int which, const wchar_t* text) {
     ids_[which - 1] = CopyText(text);
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

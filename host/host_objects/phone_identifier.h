@@ -8,7 +8,7 @@
 #include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostPhoneIdentifier final : public IPhoneIdentifier, public Logged {
 public:
@@ -39,4 +39,4 @@ private:
     std::size_t id1Reads_ = 0;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

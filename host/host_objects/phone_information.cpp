@@ -2,7 +2,7 @@
 
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 namespace {
 
 const wchar_t* const kTextNames[] = {L"HardwareId", L"PhoneModel", L"Imei"};
@@ -70,4 +70,4 @@ void HostPhoneInformation::Set(Text which, const wchar_t* text) {
     texts_[which] = CopyText(text);
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -11,7 +11,7 @@
 #include "host/host_objects/phone_identifier.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostPhoneInformation final : public IPhoneInformation, public Logged {
 public:
@@ -56,4 +56,4 @@ private:
     HostBinary image_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

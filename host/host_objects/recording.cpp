@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 namespace {
 
 // Keeps a waiter's signal registered while it waits; the owner's lock is held
@@ -44,4 +44,4 @@ bool RecordingBase::WaitUntil(const std::function<bool()>& done, std::uint32_t m
     return true;
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

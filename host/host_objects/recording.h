@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class RecordingBase {
 public:
@@ -76,4 +76,4 @@ private:
     std::vector<T> items_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

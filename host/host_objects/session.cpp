@@ -1,6 +1,6 @@
 #include "host/host_objects/session.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 const wchar_t* HostProxySettings::Get(int number) {
     Log(L"GetProxyText" + std::to_wstring(number));
@@ -37,4 +37,4 @@ const wchar_t* HostSessionParameters::GetExtraText2() {
     return extra2_.c_str();
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -5,7 +5,7 @@
 #include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostProxySettings final : public IProxySettings, public Logged {
 public:
@@ -62,4 +62,4 @@ private:
     bool proxyMissing_ = false;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

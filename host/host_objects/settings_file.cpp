@@ -2,7 +2,7 @@
 
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 const wchar_t* HostSettingsFile::GetName() {
     Log(L"GetName");
@@ -24,4 +24,4 @@ void HostSettingsFile::SetPath(const wchar_t* text) {
     path_ = CopyText(text);
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

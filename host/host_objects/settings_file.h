@@ -5,7 +5,7 @@
 #include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostSettingsFile final : public ISettingsFile, public Logged {
 public:
@@ -24,4 +24,4 @@ private:
     std::wstring path_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -2,7 +2,7 @@
 
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 const wchar_t* HostString::GetText() {
     Log(L"GetText");
@@ -29,4 +29,4 @@ void HostStringList::Add(const wchar_t* text) {
     items_.push_back(CopyText(text));
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

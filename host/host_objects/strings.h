@@ -6,7 +6,7 @@
 #include "host/host_objects/call_log.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostString final : public IString, public Logged {
 public:
@@ -35,4 +35,4 @@ private:
     std::vector<std::wstring> items_;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

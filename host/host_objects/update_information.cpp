@@ -2,7 +2,7 @@
 
 #include "host/host_objects/text.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 IFirmwareVersionList* HostUpdateInformation::GetFirmwareVersionList() {
     Log(L"GetFirmwareVersionList");
@@ -29,4 +29,4 @@ void HostUpdateInformation::SetHighLevelUpdateSupported(int value) {
     highLevel_ = value;
 }
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

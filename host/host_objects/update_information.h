@@ -6,7 +6,7 @@
 #include "host/host_objects/firmware.h"
 #include "rvx/values.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 
 class HostUpdateInformation final : public IUpdateInformation, public Logged {
 public:
@@ -30,4 +30,4 @@ private:
     int highLevel_ = 0;
 };
 
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -5,6 +5,8 @@
 
 namespace rvx::testhost {
 
+using hostobj::CopyText;
+
 void AlertRecorder::OnConnectionChanged(const wchar_t* text, IDeviceConnection* connection) {
     Alert alert;
     alert.timeMs = platform::NowMs();

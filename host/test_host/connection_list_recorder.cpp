@@ -4,6 +4,8 @@
 
 namespace rvx::testhost {
 
+using hostobj::CopyText;
+
 void ConnectionListRecorder::Placeholder1() { Log(L"Placeholder1"); }
 void ConnectionListRecorder::Placeholder2() { Log(L"Placeholder2"); }
 

@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 
 namespace rvx::testhost {
+
+using hostobj::CopyText;
 namespace {
 
 // Counts the OnProgress calls in flight for as long as it lives.

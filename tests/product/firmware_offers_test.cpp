@@ -99,7 +99,7 @@ TEST(FirmwareOffers, TheGuardAppliesToTwoDesignatorsExactly) {
 }
 
 TEST(FirmwareOffers, OfferedVersionsCarryTheirIds) {
-    testhost::HostFirmwareVersionList list;
+    hostobj::HostFirmwareVersionList list;
     AddOfferedVersions(&list, {{L"V_S", L"QH102"}}, L"059A001");
     ASSERT_EQ(list.Size(), 1u);
     EXPECT_EQ(list.At(0)->Id(), L"V_S");

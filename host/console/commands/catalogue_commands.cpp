@@ -8,13 +8,13 @@
 namespace rvx::console {
 
 int ModelsCommand(Context& context) {
-    testhost::HostModelList models;
+    hostobj::HostModelList models;
     int code = RunOperation(context, "GetAllModels", "result",
                             [&](IString* error) { return context.session.Main().GetAllModels(kCallerId, &models, error); });
     Json list = Json::array();
     std::vector<Row> rows;
     for (std::size_t i = 0; i < models.Size(); ++i) {
-        testhost::HostModelEntry& entry = *models.At(i);
+        hostobj::HostModelEntry& entry = *models.At(i);
         std::vector<std::string> devices = Texts(entry.ConnectionDevices().Items());
         rows.push_back({Narrow(entry.ModelName()), Bytes(entry.Image().size()), Join(devices, ", "),
                         FlagsText(entry.Functions())});

@@ -15,7 +15,7 @@ int RunOperation(Context& context, const std::string& operation, const std::stri
         context.screen.Note(operation + " not started: Ctrl-C");
         return kResultInterrupted;
     }
-    testhost::HostString errorText;
+    hostobj::HostString errorText;
     context.session.Host().SetOperation(operation);
     int code;
     {
@@ -40,14 +40,14 @@ void ReadPhone(Context& context, bool withOffers, PhoneRead& read) {
         read.result = kResultInterrupted;
         return;
     }
-    testhost::HostString errorText;
+    hostobj::HostString errorText;
     std::wstring connection = Wide(ConnectionText(context));
     Interrupts::Operation running("GetPhoneInfo");
     read.result = context.session.Main().GetPhoneInfo(kCallerId, connection.c_str(), withOffers ? 1 : 0, &read.info,
                                                       &read.updateFilled, &read.update, &errorText);
 }
 
-bool IdentifyForOperation(Context& context, testhost::HostPhoneIdentifier& identifier) {
+bool IdentifyForOperation(Context& context, hostobj::HostPhoneIdentifier& identifier) {
     PhoneRead read;
     ReadPhone(context, false, read);
     if (read.result != 0 || read.info.Imei().empty()) {
@@ -75,13 +75,13 @@ void SaveResultFile(Context& context, const std::string& name, const std::vector
     }
 }
 
-std::string FlagsText(testhost::HostFunctionSupport& functions) {
+std::string FlagsText(hostobj::HostFunctionSupport& functions) {
     std::string text;
     for (int flag = 1; flag <= 6; ++flag) text += (flag > 1 ? " " : "") + std::to_string(functions.Flag(flag));
     return text;
 }
 
-Json FlagsJson(testhost::HostFunctionSupport& functions) {
+Json FlagsJson(hostobj::HostFunctionSupport& functions) {
     Json flags = Json::array();
     for (int flag = 1; flag <= 6; ++flag) flags.push_back(functions.Flag(flag));
     return flags;

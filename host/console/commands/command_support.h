@@ -22,21 +22,21 @@ int RunOperation(Context& context, const std::string& operation, const std::stri
 // The phone as GetPhoneInfo describes it.
 struct PhoneRead {
     int result = 0;
-    testhost::HostPhoneInformation info;
-    testhost::HostUpdateInformation update;
+    hostobj::HostPhoneInformation info;
+    hostobj::HostUpdateInformation update;
     int updateFilled = 0;
 };
 
 // GetPhoneInfo on the context's connection, without showing anything.
 void ReadPhone(Context& context, bool withOffers, PhoneRead& read);
 // The identifier the identity check expects (the phone's IMEI), read first.
-bool IdentifyForOperation(Context& context, testhost::HostPhoneIdentifier& identifier);
+bool IdentifyForOperation(Context& context, hostobj::HostPhoneIdentifier& identifier);
 
 // Keeps `bytes` as `name` in the --save folder, when one was given.
 void SaveResultFile(Context& context, const std::string& name, const std::vector<char>& bytes);
 
-std::string FlagsText(testhost::HostFunctionSupport& functions);
-Json FlagsJson(testhost::HostFunctionSupport& functions);
+std::string FlagsText(hostobj::HostFunctionSupport& functions);
+Json FlagsJson(hostobj::HostFunctionSupport& functions);
 std::string Bytes(std::size_t size);
 std::string ConnectionText(const Context& context);
 // `path` from the directory the console was started in; the set-ups make

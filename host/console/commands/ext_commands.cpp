@@ -70,7 +70,7 @@ int WriteQueued(Context& context) {
 
 int PsnCommand(Context& context) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostString psn, queried;
+    hostobj::HostString psn, queried;
     int code = RunOperation(context, "GetPsn", "result",
                             [&](IString*) { return context.session.Ext().GetPsn(nullptr, connection.c_str(), &psn); });
     context.screen.Document()["psn"] = Narrow(psn.Text());
@@ -90,7 +90,7 @@ int ModelInfoCommand(Context& context, const ModelInfoOptions& options) {
         context.screen.Note("took the type designator \"" + designator + "\" from the phone's model name");
     }
     std::wstring wideDesignator = Wide(designator);
-    testhost::HostModelInfo model(L"");
+    hostobj::HostModelInfo model(L"");
     int code = RunOperation(context, "GetModelInfo", "result", [&](IString* error) {
         return context.session.Ext().GetModelInfo(nullptr, nullptr, connection.c_str(), wideDesignator.c_str(), &model,
                                                   error);
@@ -111,7 +111,7 @@ int ModelInfoCommand(Context& context, const ModelInfoOptions& options) {
 
 int ManualTestCommand(Context& context, const ManualTestOptions& options) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostBinary definitions;
+    hostobj::HostBinary definitions;
     RunOperation(context, "GetManualTestDefinitions", "definitions_result", [&](IString*) {
         return context.session.Ext().GetManualTestDefinitions(nullptr, nullptr, connection.c_str(), nullptr,
                                                               &definitions, nullptr);
@@ -127,7 +127,7 @@ int ManualTestCommand(Context& context, const ManualTestOptions& options) {
     context.screen.Document()["test"] = name;
     context.screen.ShowFields({{"definitions", Bytes(definitions.Bytes().size())},
                                {"test", name.empty() ? "(none found)" : name}});
-    testhost::HostBinary resultFile;
+    hostobj::HostBinary resultFile;
     int code = RunOperation(context, "RunManualHardwareTest", "result", [&](IString* error) {
         return context.session.Ext().RunManualHardwareTest(nullptr, kCallerId, connection.c_str(), &definitions,
                                                            &resultFile, error);
@@ -143,8 +143,8 @@ int ManualTestCommand(Context& context, const ManualTestOptions& options) {
 
 int SettingsFileWriteCommand(Context& context, const SettingsFileOptions& options) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostSettingsFile file(Wide(options.name), Wide(options.paths.front()));
-    testhost::HostString text(Wide(options.text));
+    hostobj::HostSettingsFile file(Wide(options.name), Wide(options.paths.front()));
+    hostobj::HostString text(Wide(options.text));
     context.screen.Document()["path"] = options.paths.front();
     return RunOperation(context, "WriteSettingsFile", "result", [&](IString*) {
         return context.session.Ext().WriteSettingsFile(nullptr, connection.c_str(), &file, &text);
@@ -153,8 +153,8 @@ int SettingsFileWriteCommand(Context& context, const SettingsFileOptions& option
 
 int SettingsFileReadCommand(Context& context, const SettingsFileOptions& options) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostSettingsFile file(Wide(options.name), Wide(options.paths.front()));
-    testhost::HostString text;
+    hostobj::HostSettingsFile file(Wide(options.name), Wide(options.paths.front()));
+    hostobj::HostString text;
     int code = RunOperation(context, "ReadSettingsFile", "result", [&](IString*) {
         return context.session.Ext().ReadSettingsFile(nullptr, connection.c_str(), &file, &text);
     });
@@ -174,7 +174,7 @@ int SettingsFileReadCommand(Context& context, const SettingsFileOptions& options
 int SettingsFileQueueCommand(Context& context, const SettingsFileOptions& options) {
     Json queued = Json::array();
     for (const std::string& path : options.paths) {
-        testhost::HostSettingsFile file(Wide(options.name), Wide(path));
+        hostobj::HostSettingsFile file(Wide(options.name), Wide(path));
         context.session.Ext().QueueSettingsFile(nullptr, nullptr, &file);
         queued.push_back(path);
         context.screen.Note("queued " + path + " (QueueSettingsFile)");

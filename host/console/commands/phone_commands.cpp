@@ -25,10 +25,10 @@ constexpr char kDefaultValuesFile[] = "SettingsDefaultValues.xml";
 
 std::wstring ConnectionOf(const Context& context) { return Wide(ConnectionText(context)); }
 
-Json OffersJson(testhost::HostFirmwareVersionList& versions) {
+Json OffersJson(hostobj::HostFirmwareVersionList& versions) {
     Json offers = Json::array();
     for (std::size_t i = 0; i < versions.Size(); ++i) {
-        testhost::HostFirmwareVersion& version = *versions.At(i);
+        hostobj::HostFirmwareVersion& version = *versions.At(i);
         offers.push_back({{"id", Narrow(version.Id())},
                           {"name", Narrow(version.Name())},
                           {"variant", Narrow(version.Variant())},
@@ -37,7 +37,7 @@ Json OffersJson(testhost::HostFirmwareVersionList& versions) {
     return offers;
 }
 
-void ShowOffers(Context& context, testhost::HostUpdateInformation& update, const std::string& key) {
+void ShowOffers(Context& context, hostobj::HostUpdateInformation& update, const std::string& key) {
     Json offers = OffersJson(update.Versions());
     context.screen.Document()[key] = {{"offers", offers},
                                       {"update_text", Narrow(update.UpdateText())},
@@ -54,7 +54,7 @@ void ShowOffers(Context& context, testhost::HostUpdateInformation& update, const
     context.screen.ShowFields(fields);
 }
 
-void ShowPhone(Context& context, testhost::HostPhoneInformation& info, const std::string& key) {
+void ShowPhone(Context& context, hostobj::HostPhoneInformation& info, const std::string& key) {
     Json phone = {{"model", Narrow(info.PhoneModel())},
                   {"imei", Narrow(info.Imei())},
                   {"hardware_id", Narrow(info.HardwareId())},
@@ -74,11 +74,11 @@ void ShowPhone(Context& context, testhost::HostPhoneInformation& info, const std
 
 // The offers `id` names, as UpdatePhone chooses among them: those whose id or
 // description equals it, else those whose description contains it.
-std::vector<testhost::HostFirmwareVersion*> OffersNamed(testhost::HostFirmwareVersionList& offers,
+std::vector<hostobj::HostFirmwareVersion*> OffersNamed(hostobj::HostFirmwareVersionList& offers,
                                                         const std::wstring& id) {
-    std::vector<testhost::HostFirmwareVersion*> equal, containing;
+    std::vector<hostobj::HostFirmwareVersion*> equal, containing;
     for (std::size_t i = 0; i < offers.Size(); ++i) {
-        testhost::HostFirmwareVersion* offer = offers.At(i);
+        hostobj::HostFirmwareVersion* offer = offers.At(i);
         if (offer->Id() == id || offer->Description() == id)
             equal.push_back(offer);
         else if (offer->Description().find(id) != std::wstring::npos)
@@ -97,13 +97,13 @@ struct FirmwareChoice {
 };
 
 // Nothing to flash: the phone runs the newest offer already, or one newer.
-bool HasNewestOffer(const testhost::HostUpdateInformation& update, const std::wstring& installed) {
+bool HasNewestOffer(const hostobj::HostUpdateInformation& update, const std::wstring& installed) {
     return update.UpdateText() == installed || update.FirmwareUpdateRecommended() == kPhoneHasNewest;
 }
 
-std::string OfferList(const std::vector<testhost::HostFirmwareVersion*>& offers) {
+std::string OfferList(const std::vector<hostobj::HostFirmwareVersion*>& offers) {
     std::vector<std::string> shown;
-    for (const testhost::HostFirmwareVersion* offer : offers)
+    for (const hostobj::HostFirmwareVersion* offer : offers)
         shown.push_back(Narrow(offer->Id()) + " (" + Narrow(offer->Description()) + ")");
     return Join(shown, ", ");
 }
@@ -132,10 +132,10 @@ FirmwareChoice ChooseFirmware(Context& context, const UpdateOptions& options, Ph
                                   which,
                               "name a version with --firmware to flash it");
     }
-    std::vector<testhost::HostFirmwareVersion*> matches = OffersNamed(before.update.Versions(), wanted);
+    std::vector<hostobj::HostFirmwareVersion*> matches = OffersNamed(before.update.Versions(), wanted);
     if (matches.size() > 1) {
         Json ids = Json::array();
-        for (const testhost::HostFirmwareVersion* offer : matches) ids.push_back(Narrow(offer->Id()));
+        for (const hostobj::HostFirmwareVersion* offer : matches) ids.push_back(Narrow(offer->Id()));
         document["matching_offers"] = ids;
         std::string what = named ? "--firmware \"" + Narrow(wanted) + "\"" : "the newest version " + Narrow(wanted);
         return {{}, kResultAmbiguousArgument, {},
@@ -159,7 +159,7 @@ std::vector<Row> SelfTestRows(const std::string& document) {
     return rows;
 }
 
-void ShowBinary(Context& context, const std::string& label, const std::string& key, testhost::HostBinary& binary,
+void ShowBinary(Context& context, const std::string& label, const std::string& key, hostobj::HostBinary& binary,
                 const std::string& fileName) {
     context.screen.Document()[key] = {{"bytes", binary.Bytes().size()}, {"content", binary.BytesAsString()}};
     context.screen.ShowFields({{label, Bytes(binary.Bytes().size())}});
@@ -170,8 +170,8 @@ void ShowBinary(Context& context, const std::string& label, const std::string& k
 
 int InfoCommand(Context& context) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostPhoneInformation info;
-    testhost::HostUpdateInformation update;
+    hostobj::HostPhoneInformation info;
+    hostobj::HostUpdateInformation update;
     int filled = 0;
     int code = RunOperation(context, "GetPhoneInfo", "result", [&](IString* error) {
         return context.session.Main().GetPhoneInfo(kCallerId, connection.c_str(), 1, &info, &filled, &update, error);
@@ -180,7 +180,7 @@ int InfoCommand(Context& context) {
     context.screen.Document()["update_info_filled"] = filled;
     ShowOffers(context, update, "update");
 
-    testhost::HostPhoneIdentifier identifier(info.Imei());
+    hostobj::HostPhoneIdentifier identifier(info.Imei());
     int first = 0, second = 0;
     RunOperation(context, "GetPhoneStatus", "status_result", [&](IString* error) {
         return context.session.Main().GetPhoneStatus(kCallerId, connection.c_str(), &identifier, &first, &second,
@@ -197,7 +197,7 @@ int OffersCommand(Context& context) {
     ReadPhone(context, false, read);
     std::wstring model = read.info.PhoneModel();
     context.screen.Note("read the model name \"" + Narrow(model) + "\" (GetPhoneInfo)");
-    testhost::HostUpdateInformation update;
+    hostobj::HostUpdateInformation update;
     int code = RunOperation(context, "GetFirmwareUpdateInfo", "result", [&](IString*) {
         return context.session.Main().GetFirmwareUpdateInfo(kCallerId, connection.c_str(), model.c_str(), &update,
                                                             nullptr);
@@ -226,7 +226,7 @@ int UpdateCommand(Context& context, const UpdateOptions& options) {
         context.screen.Error(choice.error);
     }
     if (choice.stop) return *choice.stop;
-    testhost::HostPhoneIdentifier identifier(before.info.Imei());
+    hostobj::HostPhoneIdentifier identifier(before.info.Imei());
     const std::wstring& firmwareId = choice.id;
     int code = RunOperation(context, "UpdatePhone", "result", [&](IString* error) {
         return context.session.Main().UpdatePhone(kCallerId, connection.c_str(), &identifier, 0, kNoText,
@@ -243,7 +243,7 @@ int UpdateCommand(Context& context, const UpdateOptions& options) {
 int SelfTestCommand(Context& context) {
     std::wstring connection = ConnectionOf(context);
     int status = 0;
-    testhost::HostBinary resultFile;
+    hostobj::HostBinary resultFile;
     int code = RunOperation(context, "PhoneSelfTest", "result", [&](IString* error) {
         return context.session.Main().PhoneSelfTest(kCallerId, connection.c_str(), &status, &resultFile, error);
     });
@@ -262,10 +262,10 @@ int SelfTestCommand(Context& context) {
 
 int BackupCommand(Context& context) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostPhoneIdentifier identifier;
+    hostobj::HostPhoneIdentifier identifier;
     IdentifyForOperation(context, identifier);
-    testhost::HostStringList content;
-    testhost::HostString backupId;
+    hostobj::HostStringList content;
+    hostobj::HostString backupId;
     int code = RunOperation(context, "BackupUserData", "result", [&](IString* error) {
         return context.session.Main().BackupUserData(kCallerId, connection.c_str(), &identifier, 0, nullptr, &content,
                                                      &backupId, error);
@@ -279,9 +279,9 @@ int BackupCommand(Context& context) {
 
 int RestoreCommand(Context& context, const RestoreOptions& options) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostPhoneIdentifier identifier;
+    hostobj::HostPhoneIdentifier identifier;
     IdentifyForOperation(context, identifier);
-    testhost::HostStringList content;
+    hostobj::HostStringList content;
     std::wstring backupId = Wide(options.backupId);
     int code = RunOperation(context, "RestoreUserData", "result", [&](IString* error) {
         return context.session.Main().RestoreUserData(kCallerId, connection.c_str(), &identifier, backupId.c_str(),
@@ -295,9 +295,9 @@ int RestoreCommand(Context& context, const RestoreOptions& options) {
 
 int SettingsDefinitionsCommand(Context& context) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostPhoneIdentifier identifier;
+    hostobj::HostPhoneIdentifier identifier;
     IdentifyForOperation(context, identifier);
-    testhost::HostBinary definitions, defaults;
+    hostobj::HostBinary definitions, defaults;
     int code = RunOperation(context, "GetSettingsDefinitions", "result", [&](IString* error) {
         return context.session.Main().GetSettingsDefinitions(kCallerId, connection.c_str(), &identifier, 1,
                                                              &definitions, &defaults, error);
@@ -309,9 +309,9 @@ int SettingsDefinitionsCommand(Context& context) {
 
 int SettingsDefaultsCommand(Context& context) {
     std::wstring connection = ConnectionOf(context);
-    testhost::HostPhoneIdentifier identifier;
+    hostobj::HostPhoneIdentifier identifier;
     IdentifyForOperation(context, identifier);
-    testhost::HostBinary defaults;
+    hostobj::HostBinary defaults;
     int code = RunOperation(context, "GetSettingsDefaultValues", "result", [&](IString* error) {
         return context.session.Main().GetSettingsDefaultValues(kCallerId, connection.c_str(), &identifier, 0,
                                                                &defaults, error);
@@ -330,9 +330,9 @@ int SettingsWriteCommand(Context& context, const SettingsWriteOptions& options) 
         return kExitSetUp;
     }
     context.screen.Note("writes " + Bytes(bytes.size()) + " of settings from " + Narrow(source));
-    testhost::HostPhoneIdentifier identifier;
+    hostobj::HostPhoneIdentifier identifier;
     IdentifyForOperation(context, identifier);
-    testhost::HostBinary data(bytes);
+    hostobj::HostBinary data(bytes);
     context.screen.Document()["settings_bytes"] = bytes.size();
     return RunOperation(context, "WriteSettings", "result", [&](IString* error) {
         return context.session.Main().WriteSettings(kCallerId, connection.c_str(), &identifier, &data, error);

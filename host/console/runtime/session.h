@@ -53,7 +53,7 @@ private:
     ModuleLibrary module_;
     ConsoleHostCallback host_;
     ConnectionAlerts alerts_;
-    testhost::HostSessionParameters parameters_{L"GB", L"en", 0};
+    hostobj::HostSessionParameters parameters_{L"GB", L"en", 0};
     std::unique_ptr<Manufacturers> manufacturers_;
     std::wstring previousDirectory_;
     int speed_ = 1;
