@@ -39,10 +39,16 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
 
 // The connection every command on one works on, then the command's own options.
 Runner SetUp(CLI::App& sub, const Command& command, std::string& connection) {
-    if (command.onConnection)
+    if (command.Has(kOnConnection))
         sub.add_option("connection", connection,
                        "connection id, \"USB 65\" or 65; the first connected phone when left out");
     return command.setUp(sub);
+}
+
+std::string GroupSummary(const std::string& group) {
+    for (const CommandGroup& known : CommandGroups())
+        if (group == known.name) return known.summary;
+    return {};
 }
 
 CLI::App& SubcommandFor(CLI::App& app, const std::string& path, const std::string& summary) {
@@ -56,8 +62,7 @@ CLI::App& SubcommandFor(CLI::App& app, const std::string& path, const std::strin
         } catch (const CLI::OptionNotFound&) {
         }
         if (!existing) {
-            existing = parent->add_subcommand(group, group == "settings" ? "Settings of the main interface"
-                                                                         : "Settings files of the extended interface");
+            existing = parent->add_subcommand(group, GroupSummary(group));
             existing->require_subcommand(1);
         }
         parent = existing;
@@ -77,7 +82,7 @@ const SetUpCommand& ChosenCommand(const std::map<CLI::App*, SetUpCommand>& comma
 }
 
 int ExitStatusFor(const Command& command, int result) {
-    if (Interrupts::Instance().Interrupted() && !command.untilCtrlC) return kExitInterrupted;
+    if (Interrupts::Instance().Interrupted() && !command.Has(kUntilCtrlC)) return kExitInterrupted;
     if (result == kResultAmbiguousArgument) return kExitUsage;
     return result == 0 ? kExitSuccess : kExitOperationFailed;
 }
@@ -97,13 +102,13 @@ int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const st
         screen.WriteDocument();
         return kExitSetUp;
     }
-    if (command.needsPhones) {
+    if (command.Has(kNeedsPhones)) {
         screen.Line("Waiting for the module's listener to find the phones ...");
         session.ListenForPhones();
         if (Interrupts::Instance().Interrupted()) return kExitInterrupted;
     }
     std::string connectionId;
-    if (command.onConnection) {
+    if (command.Has(kOnConnection)) {
         auto connection = session.Connection(connectionGiven);
         if (!connection) {
             std::string none = "no phone is connected, so there is nothing to run " + std::string(command.name) + " on";
@@ -116,10 +121,9 @@ int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const st
         connectionId = Narrow(*connection);
         screen.Document()["connection"] = connectionId;
     }
-    // The demo heads each of its steps itself.
-    if (std::string(command.name) != kDefaultCommand)
-        screen.Heading(command.onConnection ? std::string(command.summary) + " on " + connectionId
-                                            : std::string(command.summary));
+    if (!command.Has(kOwnHeadings))
+        screen.Heading(command.Has(kOnConnection) ? std::string(command.summary) + " on " + connectionId
+                                                  : std::string(command.summary));
     Context context{session, screen, global, connectionId};
     int result = chosen.run(context);
     session.End();

@@ -53,14 +53,29 @@ Runner Reading(std::shared_ptr<Options> options, int (*run)(Context&, const Opti
     return [options, run](Context& context) { return run(context, *options); };
 }
 
-// One row of the command table.
+// What a command needs of the run, and how it ends.
+enum CommandTrait : unsigned {
+    kNeedsPhones = 1u << 0,   // the listener must have looked first
+    kOnConnection = 1u << 1,  // works on one connection
+    kUntilCtrlC = 1u << 2,    // Ctrl-C is its normal end
+    kOwnHeadings = 1u << 3,   // heads its steps itself
+};
+
+// One row of the command table. A space in the name puts the command in a
+// group ("settings write").
 struct Command {
     const char* name;
     const char* summary;
     SetUpFn setUp;
-    bool needsPhones;    // the listener must have looked first
-    bool onConnection;   // works on one connection
-    bool untilCtrlC = false;  // Ctrl-C is its normal end
+    unsigned traits = 0;
+
+    bool Has(CommandTrait trait) const { return (traits & trait) != 0; }
+};
+
+// A group of commands: the first word of their names.
+struct CommandGroup {
+    const char* name;
+    const char* summary;
 };
 
 // What a command answers when its arguments name no single thing to do (it

@@ -8,30 +8,45 @@
 
 namespace rvx::console {
 
+namespace {
+
+// A command on one phone: the listener looks first, then the connection is chosen.
+constexpr unsigned kOnPhone = kNeedsPhones | kOnConnection;
+
+}  // namespace
+
 const std::vector<Command>& OperationCommands() {
     static const std::vector<Command> commands = {
-        {"demo", "A tour of the module on the built-in lab (the default command)", WithoutOptions<DemoCommand>, false,
-         false},
-        {"watch", "The eight connection slots, live, until Ctrl-C", WithoutOptions<WatchCommand>, false, false, true},
-        {"models", "The model catalogue", WithoutOptions<ModelsCommand>, false, false},
-        {"connections", "The connection table", WithoutOptions<ConnectionsCommand>, true, false},
-        {"info", "Phone information with the firmware offers", WithoutOptions<InfoCommand>, true, true},
-        {"offers", "Firmware update information", WithoutOptions<OffersCommand>, true, true},
-        {"update", "Firmware update", SetUpUpdate, true, true},
-        {"selftest", "Self test", WithoutOptions<SelfTestCommand>, true, true},
-        {"backup", "Backup of the user data", WithoutOptions<BackupCommand>, true, true},
-        {"restore", "Restore of the user data", SetUpRestore, true, true},
-        {"settings definitions", "Settings definitions", WithoutOptions<SettingsDefinitionsCommand>, true, true},
-        {"settings defaults", "Settings default values", WithoutOptions<SettingsDefaultsCommand>, true, true},
-        {"settings write", "Settings written to the phone", SetUpSettingsWrite, true, true},
-        {"manualtest", "Manual hardware test", SetUpManualTest, true, true},
-        {"psn", "Product serial number", WithoutOptions<PsnCommand>, true, true},
-        {"modelinfo", "Model description", SetUpModelInfo, true, true},
-        {"settings-file write", "Settings file written", SetUpSettingsFileWrite, true, true},
-        {"settings-file read", "Settings file read", SetUpSettingsFileRead, true, true},
-        {"settings-file queue", "Queued settings files written to the phone", SetUpSettingsFileQueue, true, true},
+        {"demo", "A tour of the module on the built-in lab (the default command)", WithoutOptions<DemoCommand>,
+         kOwnHeadings},
+        {"watch", "The eight connection slots, live, until Ctrl-C", WithoutOptions<WatchCommand>, kUntilCtrlC},
+        {"models", "The model catalogue", WithoutOptions<ModelsCommand>},
+        {"connections", "The connection table", WithoutOptions<ConnectionsCommand>, kNeedsPhones},
+        {"info", "Phone information with the firmware offers", WithoutOptions<InfoCommand>, kOnPhone},
+        {"offers", "Firmware update information", WithoutOptions<OffersCommand>, kOnPhone},
+        {"update", "Firmware update", SetUpUpdate, kOnPhone},
+        {"selftest", "Self test", WithoutOptions<SelfTestCommand>, kOnPhone},
+        {"backup", "Backup of the user data", WithoutOptions<BackupCommand>, kOnPhone},
+        {"restore", "Restore of the user data", SetUpRestore, kOnPhone},
+        {"settings definitions", "Settings definitions", WithoutOptions<SettingsDefinitionsCommand>, kOnPhone},
+        {"settings defaults", "Settings default values", WithoutOptions<SettingsDefaultsCommand>, kOnPhone},
+        {"settings write", "Settings written to the phone", SetUpSettingsWrite, kOnPhone},
+        {"manualtest", "Manual hardware test", SetUpManualTest, kOnPhone},
+        {"psn", "Product serial number", WithoutOptions<PsnCommand>, kOnPhone},
+        {"modelinfo", "Model description", SetUpModelInfo, kOnPhone},
+        {"settings-file write", "Settings file written", SetUpSettingsFileWrite, kOnPhone},
+        {"settings-file read", "Settings file read", SetUpSettingsFileRead, kOnPhone},
+        {"settings-file queue", "Queued settings files written to the phone", SetUpSettingsFileQueue, kOnPhone},
     };
     return commands;
+}
+
+const std::vector<CommandGroup>& CommandGroups() {
+    static const std::vector<CommandGroup> groups = {
+        {"settings", "Settings of the main interface"},
+        {"settings-file", "Settings files of the extended interface"},
+    };
+    return groups;
 }
 
 }  // namespace rvx::console

@@ -11,5 +11,6 @@ namespace rvx::console {
 constexpr char kDefaultCommand[] = "demo";
 
 const std::vector<Command>& OperationCommands();
+const std::vector<CommandGroup>& CommandGroups();
 
 }  // namespace rvx::console
