@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rvx::testhost::TestHostCallback host;
     host.SetDefaultAnswer(rvx::testhost::UserAnswer{0, 5, {}});
     rvx::HostChannel channel(&host, L"fuzz");
-    rvx::testhost::HostBinary definitions(std::vector<char>(data, data + size)), result;
-    rvx::testhost::HostString error;
+    rvx::hostobj::HostBinary definitions(std::vector<char>(data, data + size)), result;
+    rvx::hostobj::HostString error;
 
     int code = product.RunManualHardwareTest(&channel, nullptr, &definitions, &result, &error);
     Check(code == 0 || code == 101);

@@ -42,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring& path = FilePath();
     Check(platform::WriteWholeFile(path, data, size));
 
-    rvx::testhost::HostSettingsFile file(L"fuzz", path);
-    rvx::testhost::HostString text;
+    rvx::hostobj::HostSettingsFile file(L"fuzz", path);
+    rvx::hostobj::HostString text;
     Check(product.ReadSettingsFile(&file, &text) == 0);
     std::string bytes(reinterpret_cast<const char*>(data), size);
     Check(text.Text() == platform::Utf8ToWide(bytes.substr(0, bytes.find('\0'))));
     for (wchar_t c : text.Text()) Check(c != L'\0');
 
-    rvx::testhost::HostString again;
+    rvx::hostobj::HostString again;
     Check(product.WriteSettingsFile(&file, &text) == 0);
     Check(product.ReadSettingsFile(&file, &again) == 0);
     Check(again.Text() == WithCrLf(text.Text()));

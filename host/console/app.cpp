@@ -1,62 +1,54 @@
 #include "host/console/app.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 
 #include <CLI/CLI.hpp>
 
-#include "host/console/commands.h"
-#include "host/console/interrupts.h"
-#include "host/console/texts.h"
+#include "host/console/commands/command_support.h"
+#include "host/console/commands/command_table.h"
+#include "host/console/output/texts.h"
+#include "host/console/runtime/interrupts.h"
 
 namespace rvx::console {
 namespace {
 
 constexpr int kMaxSpeed = 1000;
 
-std::string AbsolutePath(const std::string& path) {
-    if (path.empty()) return path;
-    std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(Wide(path)), ignored);
-    return absolute.empty() ? path : Narrow(absolute.wstring());
-}
+// A command as this run set it up on its subcommand.
+struct SetUpCommand {
+    const Command* command;
+    Runner run;
+};
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
-    app.add_option("--lab", global.labFile, "a lab file of one's own (docs/phone-lab.md); the built-in lab without it");
+    app.add_option("--lab", global.labFile, "a lab file of one's own (docs/phone-lab.md); the built-in lab without it")
+        ->transform(AbsolutePath);
     app.add_option("--packages", global.packageFolder,
-                   "a firmware package folder of one's own; generated for the lab's phones without it");
+                   "a firmware package folder of one's own; generated for the lab's phones without it")
+        ->transform(AbsolutePath);
     app.add_option("--speed", global.speed, "run the module's and the lab's clocks N times faster (1 to 1000)")
         ->check(CLI::Range(1, kMaxSpeed));
-    app.add_option("--save", global.saveFolder, "keep the result files the module hands over in this folder");
-    app.add_option("--module", global.moduleFile, "the module file to load; the one beside the console without it");
+    app.add_option("--save", global.saveFolder, "keep the result files the module hands over in this folder")
+        ->transform(AbsolutePath);
+    app.add_option("--module", global.moduleFile, "the module file to load; the one beside the console without it")
+        ->transform(AbsolutePath);
     app.add_flag("--json", global.json, "one JSON document on standard output, progress as JSON lines on standard error");
     app.add_flag("--debug", global.debugLines, "the module's debug lines on standard error (Linux)");
 }
 
-void AddCommandOptions(CLI::App& sub, const Command& command, CommandOptions& options) {
-    std::string name = command.name;
-    if (command.onConnection)
-        sub.add_option("connection", options.connection,
+// The connection every command on one works on, then the command's own options.
+Runner SetUp(CLI::App& sub, const Command& command, std::string& connection) {
+    if (command.Has(kOnConnection))
+        sub.add_option("connection", connection,
                        "connection id, \"USB 65\" or 65; the first connected phone when left out");
-    if (name == "update") {
-        sub.add_option("--firmware", options.firmwareId, "the firmware id to flash; the first one offered without it");
-        sub.add_flag("--refurbish", options.refurbish, "a refurbish run");
-    } else if (name == "restore") {
-        sub.add_option("--backup-id", options.backupId, "the backup to restore");
-    } else if (name == "settings write") {
-        sub.add_option("--file", options.settingsFile, "the settings to write; the sample default values without it");
-    } else if (name == "manualtest") {
-        sub.add_option("--test", options.testName,
-                       "run this test (\"Vibra test\", \"Speaker test\", ...) instead of the module's definitions");
-    } else if (name == "modelinfo") {
-        sub.add_option("--designator", options.designator, "type designator; the phone's own without it");
-    } else if (name.rfind("settings-file ", 0) == 0) {
-        auto* path = sub.add_option("--path", options.paths, "the local settings file")->required();
-        if (name != "settings-file queue") path->expected(1);
-        sub.add_option("--name", options.name, "the settings file's name");
-        if (name == "settings-file write") sub.add_option("--text", options.text, "the text to write");
-    }
+    return command.setUp(sub);
+}
+
+std::string GroupSummary(const std::string& group) {
+    for (const CommandGroup& known : CommandGroups())
+        if (group == known.name) return known.summary;
+    return {};
 }
 
 CLI::App& SubcommandFor(CLI::App& app, const std::string& path, const std::string& summary) {
@@ -70,8 +62,7 @@ CLI::App& SubcommandFor(CLI::App& app, const std::string& path, const std::strin
         } catch (const CLI::OptionNotFound&) {
         }
         if (!existing) {
-            existing = parent->add_subcommand(group, group == "settings" ? "Settings of the main interface"
-                                                                         : "Settings files of the extended interface");
+            existing = parent->add_subcommand(group, GroupSummary(group));
             existing->require_subcommand(1);
         }
         parent = existing;
@@ -80,32 +71,25 @@ CLI::App& SubcommandFor(CLI::App& app, const std::string& path, const std::strin
     return *parent->add_subcommand(rest, summary);
 }
 
-const Command* ChosenCommand(const std::map<CLI::App*, const Command*>& commands) {
-    for (const auto& [sub, command] : commands)
-        if (sub->parsed()) return command;
-    return nullptr;
-}
-
-const Command* FindCommand(const std::string& name) {
-    for (const Command& command : OperationCommands())
-        if (name == command.name) return &command;
-    return nullptr;
-}
-
-void MakePathsAbsolute(GlobalOptions& global, CommandOptions& options) {
-    for (std::string* path : {&global.labFile, &global.packageFolder, &global.moduleFile, &global.saveFolder,
-                              &options.settingsFile})
-        *path = AbsolutePath(*path);
-    for (std::string& path : options.paths) path = AbsolutePath(path);
+// The command the arguments named, else the default one.
+const SetUpCommand& ChosenCommand(const std::map<CLI::App*, SetUpCommand>& commands) {
+    const SetUpCommand* fallback = nullptr;
+    for (const auto& [sub, chosen] : commands) {
+        if (sub->parsed()) return chosen;
+        if (std::string(chosen.command->name) == kDefaultCommand) fallback = &chosen;
+    }
+    return *fallback;
 }
 
 int ExitStatusFor(const Command& command, int result) {
-    if (Interrupts::Instance().Interrupted() && !command.untilCtrlC) return kExitInterrupted;
+    if (Interrupts::Instance().Interrupted() && !command.Has(kUntilCtrlC)) return kExitInterrupted;
     if (result == kResultAmbiguousArgument) return kExitUsage;
     return result == 0 ? kExitSuccess : kExitOperationFailed;
 }
 
-int RunCommand(const Command& command, GlobalOptions& global, CommandOptions& options, Screen& screen) {
+int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const std::string& connectionGiven,
+               Screen& screen) {
+    const Command& command = *chosen.command;
     Session session(screen);
     DeploymentRequest request{Wide(global.moduleFile), Wide(global.labFile), Wide(global.packageFolder), global.speed,
                               global.debugLines};
@@ -118,13 +102,14 @@ int RunCommand(const Command& command, GlobalOptions& global, CommandOptions& op
         screen.WriteDocument();
         return kExitSetUp;
     }
-    if (command.needsPhones) {
+    if (command.Has(kNeedsPhones)) {
         screen.Line("Waiting for the module's listener to find the phones ...");
         session.ListenForPhones();
         if (Interrupts::Instance().Interrupted()) return kExitInterrupted;
     }
-    if (command.onConnection) {
-        auto connection = session.Connection(options.connection);
+    std::string connectionId;
+    if (command.Has(kOnConnection)) {
+        auto connection = session.Connection(connectionGiven);
         if (!connection) {
             std::string none = "no phone is connected, so there is nothing to run " + std::string(command.name) + " on";
             screen.Error(none);
@@ -133,15 +118,14 @@ int RunCommand(const Command& command, GlobalOptions& global, CommandOptions& op
             screen.WriteDocument();
             return kExitOperationFailed;
         }
-        options.connection = Narrow(*connection);
-        screen.Document()["connection"] = options.connection;
+        connectionId = Narrow(*connection);
+        screen.Document()["connection"] = connectionId;
     }
-    // The demo heads each of its steps itself.
-    if (std::string(command.name) != kDefaultCommand)
-        screen.Heading(command.onConnection ? std::string(command.summary) + " on " + options.connection
-                                            : std::string(command.summary));
-    Context context{session, screen, global, options};
-    int result = command.run(context);
+    if (!command.Has(kOwnHeadings))
+        screen.Heading(command.Has(kOnConnection) ? std::string(command.summary) + " on " + connectionId
+                                                  : std::string(command.summary));
+    Context context{session, screen, global, connectionId};
+    int result = chosen.run(context);
     session.End();
     screen.WriteDocument();
     return ExitStatusFor(command, result);
@@ -154,13 +138,12 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
     app.fallthrough();
     app.require_subcommand(0, 1);
     GlobalOptions global;
-    CommandOptions options;
+    std::string connection;
     AddGlobalOptions(app, global);
-    std::map<CLI::App*, const Command*> commands;
+    std::map<CLI::App*, SetUpCommand> commands;
     for (const Command& command : OperationCommands()) {
         CLI::App& sub = SubcommandFor(app, command.name, command.summary);
-        AddCommandOptions(sub, command, options);
-        commands[&sub] = &command;
+        commands[&sub] = {&command, SetUp(sub, command, connection)};
     }
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -179,13 +162,11 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
         streams.err << "rvx-console: " << message << "\nRun rvx-console --help for the commands and options.\n";
         return kExitUsage;
     }
-    const Command* command = ChosenCommand(commands);
-    if (!command) command = FindCommand(kDefaultCommand);
-    MakePathsAbsolute(global, options);
+    const SetUpCommand& chosen = ChosenCommand(commands);
 
     Screen screen(streams, global.json);
     Interrupts::Instance().SetMessageSink([&screen](const std::string& text) { screen.Error(text); });
-    int status = RunCommand(*command, global, options, screen);
+    int status = RunCommand(chosen, global, connection, screen);
     Interrupts::Instance().SetMessageSink(nullptr);
     return status;
 }

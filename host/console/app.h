@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/console/exit_status.h"
-#include "host/console/screen.h"
+#include "host/console/output/screen.h"
 
 namespace rvx::console {
 

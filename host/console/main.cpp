@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/console/app.h"
-#include "host/console/interrupts.h"
+#include "host/console/runtime/interrupts.h"
 #include "platform/platform.h"
 
 namespace {

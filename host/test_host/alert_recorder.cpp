@@ -1,9 +1,11 @@
 #include "host/test_host/alert_recorder.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 #include "platform/platform.h"
 
 namespace rvx::testhost {
+
+using hostobj::CopyText;
 
 void AlertRecorder::OnConnectionChanged(const wchar_t* text, IDeviceConnection* connection) {
     Alert alert;

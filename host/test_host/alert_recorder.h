@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "host/test_host/call_log.h"
+#include "host/host_objects/call_log.h"
 #include "host/test_host/hook.h"
-#include "host/test_host/recording.h"
+#include "host/host_objects/recording.h"
 #include "rvx/host.h"
 
 namespace rvx::testhost {
@@ -25,11 +25,11 @@ struct Alert {
     std::thread::id thread;
 };
 
-class AlertRecorder : public IConnectionAlert, public Logged {
+class AlertRecorder : public IConnectionAlert, public hostobj::Logged {
 public:
     void OnConnectionChanged(const wchar_t* text, IDeviceConnection* connection) override;
 
-    const Recording<Alert>& Alerts() const { return alerts_; }
+    const hostobj::Recording<Alert>& Alerts() const { return alerts_; }
     bool WaitForAlerts(std::size_t count, std::uint32_t moduleMs) const {
         return alerts_.WaitForCount(count, moduleMs);
     }
@@ -37,7 +37,7 @@ public:
     void SetHook(std::function<void(const Alert&)> hook) { hook_.Set(std::move(hook)); }
 
 private:
-    Recording<Alert> alerts_;
+    hostobj::Recording<Alert> alerts_;
     Hook<const Alert&> hook_;
 };
 

@@ -1,8 +1,10 @@
 #include "host/test_host/connection_list_recorder.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 
 namespace rvx::testhost {
+
+using hostobj::CopyText;
 
 void ConnectionListRecorder::Placeholder1() { Log(L"Placeholder1"); }
 void ConnectionListRecorder::Placeholder2() { Log(L"Placeholder2"); }

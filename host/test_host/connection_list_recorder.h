@@ -2,8 +2,8 @@
 // Records the connections the module adds to the host's list.
 #include <string>
 
-#include "host/test_host/call_log.h"
-#include "host/test_host/recording.h"
+#include "host/host_objects/call_log.h"
+#include "host/host_objects/recording.h"
 #include "rvx/host.h"
 
 namespace rvx::testhost {
@@ -14,16 +14,16 @@ struct ConnectionRecord {
     std::wstring name;
 };
 
-class ConnectionListRecorder : public IDeviceConnectionList, public Logged {
+class ConnectionListRecorder : public IDeviceConnectionList, public hostobj::Logged {
 public:
     void Placeholder1() override;
     void Placeholder2() override;
     void AddConnection(const wchar_t* id, int state, const wchar_t* name) override;
 
-    const Recording<ConnectionRecord>& Connections() const { return connections_; }
+    const hostobj::Recording<ConnectionRecord>& Connections() const { return connections_; }
 
 private:
-    Recording<ConnectionRecord> connections_;
+    hostobj::Recording<ConnectionRecord> connections_;
 };
 
 }  // namespace rvx::testhost

@@ -1,9 +1,11 @@
 #include "host/test_host/host_callback.h"
 
-#include "host/test_host/text.h"
+#include "host/host_objects/text.h"
 #include "platform/platform.h"
 
 namespace rvx::testhost {
+
+using hostobj::CopyText;
 namespace {
 
 // Counts the OnProgress calls in flight for as long as it lives.

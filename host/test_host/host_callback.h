@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/test_host/call_log.h"
+#include "host/host_objects/call_log.h"
 #include "host/test_host/hook.h"
-#include "host/test_host/recording.h"
+#include "host/host_objects/recording.h"
 #include "rvx/host.h"
 
 namespace rvx::testhost {
@@ -59,14 +59,14 @@ struct UserAnswer {
     std::optional<std::wstring> text;
 };
 
-class TestHostCallback : public IHostCallback, public Logged {
+class TestHostCallback : public IHostCallback, public hostobj::Logged {
 public:
     void Placeholder1() override;
     int OnProgress(const wchar_t* callerId, IProgress* progress) override;
     int RequestUserAction(const wchar_t* callerId, int kind, int value, const wchar_t* title, const wchar_t* message,
                           IStringList* options, int buttons, int* answer, IString* answerText) override;
 
-    const Recording<ProgressReport>& Reports() const { return reports_; }
+    const hostobj::Recording<ProgressReport>& Reports() const { return reports_; }
     void ClearReports() { reports_.Clear(); }
     bool WaitForReports(std::size_t count, std::uint32_t moduleMs) const {
         return reports_.WaitForCount(count, moduleMs);
@@ -76,7 +76,7 @@ public:
     void SetProgressHook(std::function<void(const ProgressReport&)> hook) { progressHook_.Set(std::move(hook)); }
     void SetProgressResult(int result) { progressResult_ = result; }
 
-    const Recording<UserActionRequest>& Requests() const { return requests_; }
+    const hostobj::Recording<UserActionRequest>& Requests() const { return requests_; }
     bool WaitForRequests(std::size_t count, std::uint32_t moduleMs) const {
         return requests_.WaitForCount(count, moduleMs);
     }
@@ -94,12 +94,12 @@ public:
 private:
     UserAnswer NextAnswer(const std::wstring& message);
 
-    Recording<ProgressReport> reports_;
+    hostobj::Recording<ProgressReport> reports_;
     Hook<const ProgressReport&> progressHook_;
     std::atomic<int> progressResult_{0};
     std::atomic<int> progressInFlight_{0};
 
-    Recording<UserActionRequest> requests_;
+    hostobj::Recording<UserActionRequest> requests_;
     Hook<const UserActionRequest&> requestHook_;
     std::mutex answersLock_;
     std::deque<UserAnswer> answers_;

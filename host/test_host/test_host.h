@@ -1,18 +1,7 @@
 #pragma once
-// Everything of the test host in one include.
+// Everything of the test host in one include: the host's value objects and
+// the recorders.
+#include "host/host_objects/host_objects.h"
 #include "host/test_host/alert_recorder.h"
-#include "host/test_host/backup_options.h"
-#include "host/test_host/binary.h"
-#include "host/test_host/call_log.h"
 #include "host/test_host/connection_list_recorder.h"
-#include "host/test_host/firmware.h"
-#include "host/test_host/function_support.h"
 #include "host/test_host/host_callback.h"
-#include "host/test_host/model_info.h"
-#include "host/test_host/model_list.h"
-#include "host/test_host/phone_identifier.h"
-#include "host/test_host/phone_information.h"
-#include "host/test_host/session.h"
-#include "host/test_host/settings_file.h"
-#include "host/test_host/strings.h"
-#include "host/test_host/update_information.h"

@@ -16,8 +16,8 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostPhoneIdentifier;
-using testhost::HostString;
+using hostobj::HostPhoneIdentifier;
+using hostobj::HostString;
 
 constexpr const char* kModel = "C21-1(QH-103)";
 constexpr const char* kFirmwareId = "20.1.1_PROD";

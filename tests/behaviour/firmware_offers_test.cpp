@@ -11,10 +11,10 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostFirmwareVersion;
-using testhost::HostPhoneInformation;
-using testhost::HostString;
-using testhost::HostUpdateInformation;
+using hostobj::HostFirmwareVersion;
+using hostobj::HostPhoneInformation;
+using hostobj::HostString;
+using hostobj::HostUpdateInformation;
 
 // A firmware version as the host received it.
 struct Offer {

@@ -9,8 +9,8 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostModelInfo;
-using testhost::HostString;
+using hostobj::HostModelInfo;
+using hostobj::HostString;
 
 std::string PictureOf(const wchar_t* file) {
     return platform::test::ReadBytes(platform::ModuleFolder() + file);
@@ -82,7 +82,7 @@ TEST_P(ModelInfoTest, EachDesignatorHasItsRow) {
     const ModelCase& c = GetParam();
     std::wstring connection = Connect(1);
     HostModelInfo model;
-    testhost::HostFunctionSupport& support = model.Functions();
+    hostobj::HostFunctionSupport& support = model.Functions();
     HostString error(L"before");
     EXPECT_EQ(Ext().GetModelInfo(nullptr, nullptr, connection.c_str(), c.designator, &model, &error), 0);
     EXPECT_EQ(model.DisplayName(), c.name);

@@ -49,7 +49,7 @@ TEST_F(ListenerTest, APhoneOnAnEmptySystemBecomesUsb65) {
     // The model name is read through the phone's adapter, also for the
     // phone information when no product serves it yet.
     EXPECT_EQ(ModuleRuntime::Instance().Factory().ReadModelName(L"USB 65"), L"Orvel M10i(QH-102)");
-    testhost::HostPhoneInformation info;
+    hostobj::HostPhoneInformation info;
     object->GetPhoneInfo(L"c", L"USB 65", 0, &info, nullptr, nullptr, nullptr);
     EXPECT_STREQ(info.GetPhoneModel(), L"Orvel M10i(QH-102)");
     DeleteManufacturerInterface(object);
@@ -79,7 +79,7 @@ TEST_F(ListenerTest, APhoneIsServedFromInsideItsArrivalAlert) {
     platform::Signal read;
     alerts.SetHook([&](const testhost::Alert& alert) {
         if (alert.state != 1 || read.IsSet()) return;
-        testhost::HostPhoneInformation info;
+        hostobj::HostPhoneInformation info;
         if (object->GetPhoneInfo(L"c", alert.id.c_str(), 0, &info, nullptr, nullptr, nullptr) == 0)
             modelSeen = info.PhoneModel();
         read.Set();
@@ -142,7 +142,7 @@ TEST_F(ListenerTest, HostThreadsReadWhilePhonesComeAndGo) {
             while (!done) {
                 testhost::ConnectionListRecorder list;
                 object->GetConnections(L"c", &list, nullptr);
-                testhost::HostPhoneInformation info;
+                hostobj::HostPhoneInformation info;
                 object->GetPhoneInfo(L"c", L"USB 65", 0, &info, nullptr, nullptr, nullptr);
                 ModuleRuntime::Instance().Factory().ReadModelName(L"USB 66");
             }
@@ -212,7 +212,7 @@ TEST_F(ListenerTest, EachReloadServesThePhonesThatStayedPluggedIn) {
         EXPECT_EQ(PhoneLab_LiveAdapterCount(), 2);
 
         auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
-        testhost::HostPhoneInformation info;
+        hostobj::HostPhoneInformation info;
         EXPECT_EQ(object->GetPhoneInfo(L"c", L"USB 66", 0, &info, nullptr, nullptr, nullptr), 0);
         EXPECT_STREQ(info.GetPhoneModel(), L"C21-1(QH-103)");
         DeleteManufacturerInterface(object);
@@ -282,7 +282,7 @@ TEST_F(ListenerTest, PhonesWithoutAServedModelGetNoProductButTheirNameIsReported
 
     auto* object = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
     platform::DebugCapture debug;
-    testhost::HostPhoneInformation unsupported, unreadable;
+    hostobj::HostPhoneInformation unsupported, unreadable;
     EXPECT_EQ(object->GetPhoneInfo(L"c", L"USB 65", 0, &unsupported, nullptr, nullptr, nullptr), 302);
     EXPECT_STREQ(unsupported.GetPhoneModel(), L"Orvel S99(QH-999)");
     EXPECT_EQ(object->GetPhoneInfo(L"c", L"USB 66", 0, &unreadable, nullptr, nullptr, nullptr), 302);
@@ -392,12 +392,12 @@ protected:
         if (!manufacturer_) manufacturer_ = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
         return *manufacturer_;
     }
-    int Info(const wchar_t* connection, testhost::HostPhoneInformation& info) {
+    int Info(const wchar_t* connection, hostobj::HostPhoneInformation& info) {
         return Manufacturer().GetPhoneInfo(L"c", connection, 0, &info, nullptr, nullptr, nullptr);
     }
     // The IMEI the host reads on the slot; empty when the read fails.
     std::string ImeiOn(const wchar_t* connection) {
-        testhost::HostPhoneInformation info;
+        hostobj::HostPhoneInformation info;
         return Info(connection, info) == 0 ? platform::WideToUtf8(info.Imei()) : std::string();
     }
     // The states GetConnections reports, in slot order.
@@ -562,7 +562,7 @@ TEST_P(QuickReplugTest, TheSlotWorksAgainAfterADepartureAndAnArrival) {
     phone_lab::Phone(1).Attach();
     if (replug.duringAPause) registry.LowerListenerPause();
 
-    testhost::HostPhoneInformation info;
+    hostobj::HostPhoneInformation info;
     ASSERT_TRUE(WaitUntil([&] { return Info(L"USB 65", info) == 0; })) << "the slot stays dead";
     EXPECT_EQ(platform::WideToUtf8(info.Imei()), phone_lab::Phone(1).Get("imei"));
     EXPECT_EQ(SeenAlerts(), (std::vector<SeenAlert>{{L"USB 65", 1}, {L"USB 65", 0}, {L"USB 65", 1}}));
@@ -599,7 +599,7 @@ TEST_F(IdentityTest, OneFailedModelReadOnALiveLinkIsNoDeparture) {
     SetConnectionAlertInterface(&alerts);
     Arrive(1);
     phone_lab::InjectFault("GetModelName", 5, PHONE_LAB_ONCE, 1);
-    testhost::HostPhoneInformation info;
+    hostobj::HostPhoneInformation info;
     EXPECT_EQ(Info(L"USB 65", info), 302);
     int reads = phone_lab::CallCount("GetModelName", 1);
     int scans = phone_lab::CallCount("GetDeviceList");

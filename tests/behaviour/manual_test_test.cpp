@@ -12,8 +12,8 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostBinary;
-using testhost::HostString;
+using hostobj::HostBinary;
+using hostobj::HostString;
 using testhost::UserAnswer;
 
 constexpr wchar_t kResultFile[] = L"ManualTestResult.xml";

@@ -6,9 +6,9 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostPhoneInformation;
-using testhost::HostString;
-using testhost::HostUpdateInformation;
+using hostobj::HostPhoneInformation;
+using hostobj::HostString;
+using hostobj::HostUpdateInformation;
 
 std::vector<char> BinFile(const std::wstring& name) {
     std::vector<char> bytes;

@@ -12,10 +12,10 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostBinary;
-using testhost::HostPhoneIdentifier;
-using testhost::HostString;
-using testhost::HostStringList;
+using hostobj::HostBinary;
+using hostobj::HostPhoneIdentifier;
+using hostobj::HostString;
+using hostobj::HostStringList;
 
 constexpr wchar_t kNotIdentified[] = L"Failed to identify connected phone";
 

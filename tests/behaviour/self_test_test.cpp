@@ -11,8 +11,8 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostBinary;
-using testhost::HostString;
+using hostobj::HostBinary;
+using hostobj::HostString;
 
 constexpr wchar_t kResultFile[] = L"SelfTestResult.xml";
 

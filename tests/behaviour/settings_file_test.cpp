@@ -10,8 +10,8 @@ namespace rvx::behaviour {
 namespace {
 
 using platform::test::ReadBytes;
-using testhost::HostSettingsFile;
-using testhost::HostString;
+using hostobj::HostSettingsFile;
+using hostobj::HostString;
 
 class SettingsFileTest : public ProductExtTest {
 protected:

@@ -13,10 +13,10 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostPhoneIdentifier;
-using testhost::HostPhoneInformation;
-using testhost::HostString;
-using testhost::HostUpdateInformation;
+using hostobj::HostPhoneIdentifier;
+using hostobj::HostPhoneInformation;
+using hostobj::HostString;
+using hostobj::HostUpdateInformation;
 
 // A model without the major-version guard, so every fitting package is offered.
 constexpr const char* kModel = "C21-1(QH-103)";

@@ -8,10 +8,10 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostBinary;
-using testhost::HostPhoneIdentifier;
-using testhost::HostString;
-using testhost::HostStringList;
+using hostobj::HostBinary;
+using hostobj::HostPhoneIdentifier;
+using hostobj::HostString;
+using hostobj::HostStringList;
 
 const std::vector<std::wstring> kSampleContent = {L"xxx", L"yyy", L"zzz"};
 

@@ -19,6 +19,7 @@
 namespace {
 
 namespace platform = rvx::platform;
+namespace hostobj = rvx::hostobj;
 namespace testhost = rvx::testhost;
 using platform::SharedLibrary;
 using rvx::binarytest::kCreateManufacturerInterface;
@@ -74,8 +75,8 @@ protected:
         IPelmManufacturer* main = Export<CreateManufacturerInterfaceFn>(module, kCreateManufacturerInterface)(&host_);
         ASSERT_NE(main, nullptr);
         EXPECT_TRUE(platform::test::WaitUntil([&] { return Served(*main); }, kServedBound));
-        testhost::HostPhoneIdentifier identifier(platform::Utf8ToWide(phone_lab::Phone(1).Get("imei")));
-        testhost::HostString error;
+        hostobj::HostPhoneIdentifier identifier(platform::Utf8ToWide(phone_lab::Phone(1).Get("imei")));
+        hostobj::HostString error;
         EXPECT_EQ(main->UpdatePhone(L"c", kConnection, &identifier, 0, L"", 7, 0, kFirmwareId, L"", &error), 0)
             << platform::WideToUtf8(error.Text());
         Export<DeleteManufacturerInterfaceFn>(module, kDeleteManufacturerInterface)(main);
@@ -107,7 +108,7 @@ protected:
 private:
     static bool Served(IPelmManufacturer& main) {
         testhost::ConnectionListRecorder list;
-        testhost::HostString error;
+        hostobj::HostString error;
         if (main.GetConnections(L"host", &list, &error) != 0) return false;
         for (const auto& connection : list.Connections().Items())
             if (connection.id == kConnection && connection.state == 1) return true;

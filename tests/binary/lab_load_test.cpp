@@ -113,7 +113,7 @@ TEST_F(DeployedModule, EveryReloadServesThePhonesThatStayedPluggedIn) {
         // The second phone's record follows its alert.
         int result = -1;
         for (int tries = 0; tries < 100 && result != 0; ++tries) {
-            rvx::testhost::HostPhoneInformation info;
+            rvx::hostobj::HostPhoneInformation info;
             result = object->GetPhoneInfo(L"c", L"USB 66", 0, &info, nullptr, nullptr, nullptr);
             if (result == 0) EXPECT_STREQ(info.GetPhoneModel(), L"C21-1(QH-103)");
             if (result != 0) platform::SleepMs(100);
@@ -170,7 +170,7 @@ TEST_F(DeployedModule, ManualTestDefinitionsComeFromTheModulesFolder) {
         host.SetDefaultAnswer(rvx::testhost::UserAnswer{0, 5, {}});
         IPelmManufacturerExt* ext = Export<CreateManufacturerInterfaceExtFn>(module, kCreateManufacturerInterfaceExt)(&host);
         ASSERT_NE(ext, nullptr);
-        rvx::testhost::HostBinary given, result;
+        rvx::hostobj::HostBinary given, result;
         EXPECT_EQ(ext->GetManualTestDefinitions(nullptr, nullptr, L"USB 65", nullptr, &given, nullptr), 0);
         EXPECT_EQ(given.BytesAsString(), definitions);
         EXPECT_EQ(ext->RunManualHardwareTest(nullptr, L"c", L"USB 65", &given, &result, nullptr), 0);

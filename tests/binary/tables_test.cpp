@@ -46,7 +46,7 @@ TEST_F(ModuleTables, BothObjectsAnswerThroughTheirTablesAndAreDeleted) {
     EXPECT_EQ(main->CheckUser(L"VaruvAzi", L"x"), 1100);
 
     testhost::ConnectionListRecorder list;
-    testhost::HostString error;
+    hostobj::HostString error;
     EXPECT_EQ(main->GetConnections(L"host", &list, &error), 0);
     auto connections = list.Connections().Items();
     ASSERT_EQ(connections.size(), 8u);
@@ -57,7 +57,7 @@ TEST_F(ModuleTables, BothObjectsAnswerThroughTheirTablesAndAreDeleted) {
     EXPECT_EQ(main->GetConnections(L"host", nullptr, &error), 101);
     EXPECT_EQ(error.Text(), L"Get connections failed");
 
-    testhost::HostModelList models;
+    hostobj::HostModelList models;
     EXPECT_EQ(main->GetAllModels(L"host", &models, &error), 0);
     ASSERT_EQ(models.Size(), 4u);
     for (std::size_t i = 0; i < models.Size(); ++i) {

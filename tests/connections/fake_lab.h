@@ -252,7 +252,7 @@ private:
 
 using testhost::AlertRecorder;
 using testhost::ConnectionListRecorder;
-using TextHolder = testhost::HostString;
+using TextHolder = hostobj::HostString;
 
 // What a test expects of one alert or listed connection (no text for a listed one).
 struct SeenConnection {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/console/app.h"
-#include "host/console/interrupts.h"
-#include "host/console/screen.h"
+#include "host/console/output/screen.h"
+#include "host/console/runtime/interrupts.h"
 
 namespace rvx::console::test {
 
@@ -27,6 +27,11 @@ struct ConsoleRun {
     }
 };
 
+// Streams that are no terminal, as pipes and files are: nothing to redraw.
+inline Streams PipedStreams(std::istream& in, std::ostream& out, std::ostream& err) {
+    return Streams{in, out, err, false, false, 0, nullptr};
+}
+
 // Runs with standard input from `input`, as a pipe would give it.
 inline ConsoleRun RunConsoleWith(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
@@ -34,7 +39,7 @@ inline ConsoleRun RunConsoleWith(const std::vector<std::string>& args, const std
     std::ostringstream err;
     Interrupts::Instance().Reset();
     ConsoleRun run;
-    run.status = RunConsole(args, Streams{in, out, err, false, false, 0});
+    run.status = RunConsole(args, PipedStreams(in, out, err));
     run.out = out.str();
     run.err = err.str();
     return run;

@@ -135,6 +135,39 @@ TEST(ConsoleOperations, SettingsFilesWrittenAndReadBack) {
     EXPECT_EQ(read.Document().at("text"), "volume=5");
 }
 
+// The module works in its deployment folder, so a relative path option is
+// taken from the directory the console was started in before it loads.
+struct RelativePathCase {
+    std::vector<std::string> args;
+    std::wstring written;  // what the run leaves in the start folder; nothing to look for when empty
+};
+
+TEST(ConsoleOperations, RelativePathOptionsAreTakenFromTheStartFolder) {
+    const std::vector<RelativePathCase> cases = {
+        {{"settings-file", "write", "--path", "phone.settings", "--text", "volume=5"}, L"phone.settings"},
+        {{"--save", "kept", "selftest"}, platform::WithTrailingSeparator(L"kept") + L"SelfTestResult.xml"},
+        // Read from the deployment folder, the file would be missing: no run.
+        {{"settings", "write", "--file", "own-settings.xml"}, L""},
+    };
+    const std::string settings =
+        platform::test::ReadBytes(platform::HostExecutableFolder() + L"SettingsDefaultValues.xml");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const RelativePathCase& c = cases[i];
+        ScratchFolder start(std::to_wstring(i));
+        start.Write(L"own-settings.xml", settings);
+        ConsoleRun run;
+        {
+            platform::test::CurrentDirectoryIn inStart(start.Path());
+            ASSERT_TRUE(inStart.Entered());
+            run = RunConsoleWith(Fast(c.args));
+        }
+        EXPECT_EQ(run.status, kExitSuccess) << c.args.front() << "\n" << run.out << run.err;
+        if (!c.written.empty()) {
+            EXPECT_TRUE(platform::FileExists(start / c.written)) << c.args.front();
+        }
+    }
+}
+
 TEST(ConsoleOperations, SettingsDefinitionsHandTheSampleFilesOverAndKeepThem) {
     ScratchFolder saved;
     ConsoleRun run = RunConsoleWith(Fast({"--json", "--save", platform::WideToUtf8(saved.Path()), "settings",

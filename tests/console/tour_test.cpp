@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "host/console/lab_control.h"
+#include "host/console/runtime/lab_control.h"
 #include "tests/console/console_run.h"
 #include "tests/support/scratch_folder.h"
 
@@ -71,7 +71,7 @@ TEST(ConsoleWatch, SeesALabPhoneArriveAndLeaveAsTheLabFileChanges) {
     int status = -1;
     std::thread watch([&] {
         std::vector<std::string> args = {"--speed", "100", "--lab", platform::WideToUtf8(folder / L"lab.cfg"), "watch"};
-        status = RunConsole(args, Streams{in, out, err, false, false, 0});
+        status = RunConsole(args, PipedStreams(in, out, err));
     });
 
     bool listening = WaitFor([] { return DetectionRounds() >= 2; });

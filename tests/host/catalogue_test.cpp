@@ -6,7 +6,7 @@
 
 #include "host/test_host/test_host.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 namespace {
 
 using Texts = std::vector<std::wstring>;
@@ -88,14 +88,14 @@ TEST(HostModelInfo, ReadsBackTheDisplayNameAndKeepsTheImage) {
 }
 
 TEST(ConnectionListRecorder, RecordsConnectionsInOrderWithCopiedTexts) {
-    ConnectionListRecorder list;
+    testhost::ConnectionListRecorder list;
     IDeviceConnectionList& module = list;
     std::wstring id = L"USB 65";
     module.AddConnection(id.c_str(), 1, L"COM7");
     id = L"changed";
     module.AddConnection(L"USB 66", 0, nullptr);
 
-    const std::vector<ConnectionRecord> records = list.Connections().Items();
+    const std::vector<testhost::ConnectionRecord> records = list.Connections().Items();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].id, L"USB 65");
     EXPECT_EQ(records[0].state, 1);
@@ -105,4 +105,4 @@ TEST(ConnectionListRecorder, RecordsConnectionsInOrderWithCopiedTexts) {
 }
 
 }  // namespace
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

@@ -98,7 +98,7 @@ TEST(TestHostCallback, ScriptedAnswersAreGivenInOrderThenTheDefault) {
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.result);
         int answer = kUntouched;
-        HostString text(L"untouched");
+        hostobj::HostString text(L"untouched");
         EXPECT_EQ(static_cast<IHostCallback&>(host).RequestUserAction(L"id", 1, 0, L"t", L"m", nullptr, 0, &answer,
                                                                        &text),
                   e.result);
@@ -110,10 +110,10 @@ TEST(TestHostCallback, ScriptedAnswersAreGivenInOrderThenTheDefault) {
 TEST(TestHostCallback, RequestUserActionRecordsItsArgumentsAndToleratesNulls) {
     TestHostCallback host;
     host.SetDefaultAnswer({4, 1, std::wstring(L"ignored")});
-    HostStringList options({L"Pass", L"Fail"});
+    hostobj::HostStringList options({L"Pass", L"Fail"});
     std::wstring title = L"Speaker test";
     int answer = 0;
-    HostString text;
+    hostobj::HostString text;
     IHostCallback& module = host;
     module.RequestUserAction(L"caller", 2, 3, title.c_str(), L"Did you hear it?", &options, 6, &answer, &text);
     title = L"gone";

@@ -8,7 +8,7 @@
 
 #include "host/test_host/test_host.h"
 
-namespace rvx::testhost {
+namespace rvx::hostobj {
 namespace {
 
 using Texts = std::vector<std::wstring>;
@@ -38,8 +38,8 @@ TEST(CallLog, ReadsThroughTheHostSideDoNotLog) {
 // Placeholder positions are never called by the module; each one logs, so a
 // test can assert that.
 struct PlaceholderObjects {
-    TestHostCallback callback;
-    ConnectionListRecorder connections;
+    testhost::TestHostCallback callback;
+    testhost::ConnectionListRecorder connections;
     HostModelList models;
     HostModelEntry entry;
     HostModelInfo modelInfo;
@@ -252,4 +252,4 @@ TEST(HostSessionParameters, GivesItsValuesAndCanWithholdTheProxy) {
 }
 
 }  // namespace
-}  // namespace rvx::testhost
+}  // namespace rvx::hostobj

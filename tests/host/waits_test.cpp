@@ -81,7 +81,7 @@ TEST_F(FastClock, SeveralWaitersEachSeeTheirCount) {
 }
 
 TEST_F(FastClock, ACallLogCanBeAwaitedByOperation) {
-    HostString text;
+    hostobj::HostString text;
     std::thread writer([&] {
         IString& module = text;
         module.GetText();

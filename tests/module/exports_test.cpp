@@ -42,7 +42,7 @@ TEST_F(ExportsTest, TwoObjectsAreIndependent) {
     auto* first = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
     auto* second = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
     ASSERT_NE(first, second);
-    testhost::HostSessionParameters session(L"AT", L"de");
+    hostobj::HostSessionParameters session(L"AT", L"de");
     EXPECT_EQ(first->Initialize(&session, L"first folder"), 0);
     EXPECT_EQ(first->WorkingFolder(), L"first folder");
     EXPECT_EQ(second->WorkingFolder(), L"");

@@ -10,10 +10,10 @@
 namespace rvx::moduletest {
 namespace {
 
-using testhost::HostBinary;
-using testhost::HostSessionParameters;
-using testhost::HostSettingsFile;
-using testhost::HostString;
+using hostobj::HostBinary;
+using hostobj::HostSessionParameters;
+using hostobj::HostSettingsFile;
+using hostobj::HostString;
 
 class ManufacturerExtTest : public ModuleTest {
 protected:
@@ -130,7 +130,7 @@ TEST_F(ManufacturerExtTest, EveryProductOperationWithoutAPhoneAnswersNoProduct) 
     HostString out(L"untouched"), error;
     HostBinary a, b;
     HostSettingsFile file(L"n", L"p");
-    testhost::HostModelInfo model;
+    hostobj::HostModelInfo model;
     for (const wchar_t* connection : {L"USB 65", L"USB 99", L"", static_cast<const wchar_t*>(nullptr)}) {
         EXPECT_EQ(object.GetPsn(nullptr, connection, &out), 302);
         EXPECT_EQ(object.GetModelInfo(nullptr, nullptr, connection, L"PH-1", &model, &error), 302);

@@ -15,13 +15,13 @@
 namespace rvx::moduletest {
 namespace {
 
-using testhost::HostBinary;
-using testhost::HostPhoneIdentifier;
-using testhost::HostPhoneInformation;
-using testhost::HostSessionParameters;
-using testhost::HostString;
-using testhost::HostStringList;
-using testhost::HostUpdateInformation;
+using hostobj::HostBinary;
+using hostobj::HostPhoneIdentifier;
+using hostobj::HostPhoneInformation;
+using hostobj::HostSessionParameters;
+using hostobj::HostString;
+using hostobj::HostStringList;
+using hostobj::HostUpdateInformation;
 
 class ManufacturerTest : public ModuleTest {
 protected:
@@ -261,7 +261,7 @@ TEST_F(ManufacturerTest, AGarbledLocaleFileStillLoadsWhatItCanAndNothingBreaks) 
 
 TEST_F(ManufacturerTest, GetAllModelsListsTheFourModelsWithDevicesFlagsAndPictures) {
     CPelmManufacturer& object = Make();
-    testhost::HostModelList models;
+    hostobj::HostModelList models;
     HostString error;
     ASSERT_EQ(object.GetAllModels(L"caller", &models, &error), 0);
 
@@ -269,7 +269,7 @@ TEST_F(ManufacturerTest, GetAllModelsListsTheFourModelsWithDevicesFlagsAndPictur
     const wchar_t* pictures[] = {L"QH-101.png", L"QH-102.png", L"QH-103.png", L"QH-104.png"};
     ASSERT_EQ(models.Size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
-        testhost::HostModelEntry& entry = *models.At(i);
+        hostobj::HostModelEntry& entry = *models.At(i);
         EXPECT_EQ(entry.ModelName(), names[i]);
         EXPECT_EQ(entry.ConnectionDevices().Items(), std::vector<std::wstring>{L"LC-201"});
         auto& flags = entry.Functions();
@@ -286,7 +286,7 @@ TEST_F(ManufacturerTest, GetAllModelsWithoutPicturesStillListsEveryModel) {
     ScratchFolder folder(L"nopictures");
     UseModuleFolder(folder.Path());
     CPelmManufacturer& object = Make();
-    testhost::HostModelList models;
+    hostobj::HostModelList models;
     ASSERT_EQ(object.GetAllModels(L"caller", &models, nullptr), 0);
     ASSERT_EQ(models.Size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -302,7 +302,7 @@ TEST_F(ManufacturerTest, GetAllModelsFailures) {
     EXPECT_EQ(error.Text(), L"Get all models failed");
     EXPECT_EQ(object.GetAllModels(L"c", nullptr, nullptr), 101);
 
-    testhost::HostModelList models;
+    hostobj::HostModelList models;
     models.FailAfter(2);
     EXPECT_EQ(object.GetAllModels(L"c", &models, &error), 101);
     EXPECT_EQ(models.Size(), 2u);

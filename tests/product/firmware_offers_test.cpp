@@ -2,7 +2,7 @@
 // the major-version guard.
 #include <gtest/gtest.h>
 
-#include "host/test_host/firmware.h"
+#include "host/host_objects/firmware.h"
 #include "product/firmware_offers.h"
 
 namespace rvx {
@@ -99,7 +99,7 @@ TEST(FirmwareOffers, TheGuardAppliesToTwoDesignatorsExactly) {
 }
 
 TEST(FirmwareOffers, OfferedVersionsCarryTheirIds) {
-    testhost::HostFirmwareVersionList list;
+    hostobj::HostFirmwareVersionList list;
     AddOfferedVersions(&list, {{L"V_S", L"QH102"}}, L"059A001");
     ASSERT_EQ(list.Size(), 1u);
     EXPECT_EQ(list.At(0)->Id(), L"V_S");

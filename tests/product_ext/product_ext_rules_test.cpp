@@ -16,9 +16,9 @@
 namespace rvx {
 namespace {
 
-using testhost::HostBinary;
-using testhost::HostSettingsFile;
-using testhost::HostString;
+using hostobj::HostBinary;
+using hostobj::HostSettingsFile;
+using hostobj::HostString;
 
 class ProductExtRules : public ::testing::Test {
 protected:

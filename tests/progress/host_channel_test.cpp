@@ -13,8 +13,8 @@ namespace rvx {
 namespace {
 
 using test::ProgressHost;
-using testhost::HostString;
-using testhost::HostStringList;
+using hostobj::HostString;
+using hostobj::HostStringList;
 using testhost::UserAnswer;
 
 const wchar_t kCaller[] = L"caller-3";

@@ -1,0 +1,213 @@
+#include "host/console/commands/ext_commands.h"
+
+#include <regex>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "host/console/commands/command_support.h"
+#include "host/console/output/texts.h"
+
+namespace rvx::console {
+namespace {
+
+constexpr char kManualTestResultFile[] = "ManualTestResult.xml";
+constexpr char kManualTestDefinitionsFile[] = "ManualTestDefinitions.xml";
+
+std::wstring ConnectionOf(const Context& context) { return Wide(ConnectionText(context)); }
+
+std::string XmlEscaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Definitions of one test of the given name, as the module's file lays them out.
+std::string DefinitionsOf(const std::string& testName) {
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<xml><test name=\"" + XmlEscaped(testName) +
+           "\"/></xml>\n";
+}
+
+std::string FirstMatch(const std::string& text, const std::regex& pattern) {
+    std::smatch match;
+    return std::regex_search(text, match, pattern) ? match[1].str() : std::string();
+}
+
+std::string PhoneModel(Context& context) {
+    PhoneRead read;
+    ReadPhone(context, false, read);
+    return Narrow(read.info.PhoneModel());
+}
+
+enum class Paths { kOne, kOneOrMore };
+
+// --path and --name, the options every settings file command takes.
+std::shared_ptr<SettingsFileOptions> SettingsFileOptionsOn(CLI::App& sub, Paths paths) {
+    auto options = std::make_shared<SettingsFileOptions>();
+    auto* path = sub.add_option("--path", options->paths, "the local settings file")->required();
+    path->transform(AbsolutePath);
+    if (paths == Paths::kOne) path->expected(1);
+    sub.add_option("--name", options->name, "the settings file's name");
+    return options;
+}
+
+int WriteQueued(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    return RunOperation(context, "WriteQueuedSettingsFilesToPhone", "result", [&](IString* error) {
+        return context.session.Ext().WriteQueuedSettingsFilesToPhone(nullptr, kCallerId, connection.c_str(), error);
+    });
+}
+
+}  // namespace
+
+int PsnCommand(Context& context) {
+    std::wstring connection = ConnectionOf(context);
+    hostobj::HostString psn, queried;
+    int code = RunOperation(context, "GetPsn", "result",
+                            [&](IString*) { return context.session.Ext().GetPsn(nullptr, connection.c_str(), &psn); });
+    context.screen.Document()["psn"] = Narrow(psn.Text());
+    context.screen.ShowFields({{"product serial number", Narrow(psn.Text())}});
+    RunOperation(context, "QueryPsn", "query_result",
+                 [&](IString*) { return context.session.Ext().QueryPsn(nullptr, connection.c_str(), &queried); });
+    context.screen.Document()["queried_psn"] = Narrow(queried.Text());
+    context.screen.ShowFields({{"queried serial number", Narrow(queried.Text())}});
+    return code;
+}
+
+int ModelInfoCommand(Context& context, const ModelInfoOptions& options) {
+    std::wstring connection = ConnectionOf(context);
+    std::string designator = options.designator;
+    if (designator.empty()) {
+        designator = LastBracketed(PhoneModel(context));
+        context.screen.Note("took the type designator \"" + designator + "\" from the phone's model name");
+    }
+    std::wstring wideDesignator = Wide(designator);
+    hostobj::HostModelInfo model(L"");
+    int code = RunOperation(context, "GetModelInfo", "result", [&](IString* error) {
+        return context.session.Ext().GetModelInfo(nullptr, nullptr, connection.c_str(), wideDesignator.c_str(), &model,
+                                                  error);
+    });
+    std::vector<std::string> devices = Texts(model.ConnectionDevices().Items());
+    context.screen.Document()["designator"] = designator;
+    context.screen.Document()["model"] = {{"display_name", Narrow(model.DisplayName())},
+                                          {"connection_devices", devices},
+                                          {"functions", FlagsJson(model.Functions())},
+                                          {"picture_bytes", model.Image().size()}};
+    context.screen.ShowFields({{"designator", designator},
+                               {"display name", Narrow(model.DisplayName())},
+                               {"connection devices", Join(devices, ", ")},
+                               {"functions 1-6", FlagsText(model.Functions())},
+                               {"picture", Bytes(model.Image().size())}});
+    return code;
+}
+
+int ManualTestCommand(Context& context, const ManualTestOptions& options) {
+    std::wstring connection = ConnectionOf(context);
+    hostobj::HostBinary definitions;
+    RunOperation(context, "GetManualTestDefinitions", "definitions_result", [&](IString*) {
+        return context.session.Ext().GetManualTestDefinitions(nullptr, nullptr, connection.c_str(), nullptr,
+                                                              &definitions, nullptr);
+    });
+    if (!definitions.Bytes().empty()) SaveResultFile(context, kManualTestDefinitionsFile, definitions.Bytes());
+    if (!options.testName.empty()) {
+        std::string own = DefinitionsOf(options.testName);
+        definitions.Assign(own.data(), static_cast<unsigned int>(own.size()));
+        context.screen.Note("runs the test \"" + options.testName + "\" from definitions of its own");
+    }
+    static const std::regex testName(R"(<test\s+name\s*=\s*["']([^"']*)["'])");
+    std::string name = FirstMatch(definitions.BytesAsString(), testName);
+    context.screen.Document()["test"] = name;
+    context.screen.ShowFields({{"definitions", Bytes(definitions.Bytes().size())},
+                               {"test", name.empty() ? "(none found)" : name}});
+    hostobj::HostBinary resultFile;
+    int code = RunOperation(context, "RunManualHardwareTest", "result", [&](IString* error) {
+        return context.session.Ext().RunManualHardwareTest(nullptr, kCallerId, connection.c_str(), &definitions,
+                                                           &resultFile, error);
+    });
+    static const std::regex outcome(R"(<result>\s*([^<]*?)\s*</result>)");
+    std::string result = FirstMatch(resultFile.BytesAsString(), outcome);
+    context.screen.Document()["outcome"] = result;
+    context.screen.Document()["result_file"] = resultFile.BytesAsString();
+    context.screen.ShowFields({{"outcome", result.empty() ? "(no result file)" : result}});
+    if (!resultFile.Bytes().empty()) SaveResultFile(context, kManualTestResultFile, resultFile.Bytes());
+    return code;
+}
+
+int SettingsFileWriteCommand(Context& context, const SettingsFileOptions& options) {
+    std::wstring connection = ConnectionOf(context);
+    hostobj::HostSettingsFile file(Wide(options.name), Wide(options.paths.front()));
+    hostobj::HostString text(Wide(options.text));
+    context.screen.Document()["path"] = options.paths.front();
+    return RunOperation(context, "WriteSettingsFile", "result", [&](IString*) {
+        return context.session.Ext().WriteSettingsFile(nullptr, connection.c_str(), &file, &text);
+    });
+}
+
+int SettingsFileReadCommand(Context& context, const SettingsFileOptions& options) {
+    std::wstring connection = ConnectionOf(context);
+    hostobj::HostSettingsFile file(Wide(options.name), Wide(options.paths.front()));
+    hostobj::HostString text;
+    int code = RunOperation(context, "ReadSettingsFile", "result", [&](IString*) {
+        return context.session.Ext().ReadSettingsFile(nullptr, connection.c_str(), &file, &text);
+    });
+    std::string content = Narrow(text.Text());
+    context.screen.Document()["path"] = options.paths.front();
+    context.screen.Document()["text"] = content;
+    context.screen.Line("  text read:");
+    if (content.empty()) context.screen.Line("    (empty)");
+    std::istringstream lines(content);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        context.screen.Line("    " + line);
+    }
+    return code;
+}
+
+int SettingsFileQueueCommand(Context& context, const SettingsFileOptions& options) {
+    Json queued = Json::array();
+    for (const std::string& path : options.paths) {
+        hostobj::HostSettingsFile file(Wide(options.name), Wide(path));
+        context.session.Ext().QueueSettingsFile(nullptr, nullptr, &file);
+        queued.push_back(path);
+        context.screen.Note("queued " + path + " (QueueSettingsFile)");
+    }
+    context.screen.Document()["queued"] = queued;
+    return WriteQueued(context);
+}
+
+Runner SetUpModelInfo(CLI::App& sub) {
+    auto options = std::make_shared<ModelInfoOptions>();
+    sub.add_option("--designator", options->designator, "type designator; the phone's own without it");
+    return Reading(options, ModelInfoCommand);
+}
+
+Runner SetUpManualTest(CLI::App& sub) {
+    auto options = std::make_shared<ManualTestOptions>();
+    sub.add_option("--test", options->testName,
+                   "run this test (\"Vibra test\", \"Speaker test\", ...) instead of the module's definitions");
+    return Reading(options, ManualTestCommand);
+}
+
+Runner SetUpSettingsFileWrite(CLI::App& sub) {
+    auto options = SettingsFileOptionsOn(sub, Paths::kOne);
+    sub.add_option("--text", options->text, "the text to write");
+    return Reading(options, SettingsFileWriteCommand);
+}
+
+Runner SetUpSettingsFileRead(CLI::App& sub) {
+    return Reading(SettingsFileOptionsOn(sub, Paths::kOne), SettingsFileReadCommand);
+}
+
+Runner SetUpSettingsFileQueue(CLI::App& sub) {
+    return Reading(SettingsFileOptionsOn(sub, Paths::kOneOrMore), SettingsFileQueueCommand);
+}
+
+}  // namespace rvx::console

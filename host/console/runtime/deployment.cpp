@@ -1,0 +1,157 @@
+#include "host/console/runtime/deployment.h"
+
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "host/console/runtime/lab_control.h"
+#include "lab/packages/package_generator.h"
+#include "platform/platform.h"
+#include "rvx/exports.h"
+
+namespace rvx::console {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kSettingsFile[] = L"service_module.cfg";
+constexpr wchar_t kLabFile[] = L"phone_lab.cfg";
+constexpr wchar_t kPackagesFolder[] = L"packages";
+constexpr const wchar_t* kCompanions[] = {L"PhoneLab", L"PhoneAdapter", L"PhoneScan", L"PortMapping", L"UsbFlasher"};
+// What a deployment holds beside the module: locale files, model pictures,
+// the definition and settings sample files.
+constexpr const wchar_t* kResourcePatterns[] = {L"locales.*", L"*.png", L"*.jpg", L"*.xml"};
+
+std::string Shown(const std::wstring& path) { return platform::WideToUtf8(path); }
+
+bool CopyFile(const std::wstring& from, const std::wstring& to, std::string& error) {
+    std::vector<char> bytes;
+    if (!platform::ReadWholeFile(from, bytes)) {
+        error = "cannot read " + Shown(from);
+        return false;
+    }
+    if (!platform::WriteWholeFile(to, bytes.data(), bytes.size())) {
+        error = "cannot write " + Shown(to);
+        return false;
+    }
+    return true;
+}
+
+std::wstring ScratchFolder() {
+    std::error_code ignored;
+    fs::path temp = fs::temp_directory_path(ignored);
+    std::random_device random;
+    std::wstring name = L"rvx-console-" + std::to_wstring(random()) + std::to_wstring(random() % 1000);
+    return platform::WithTrailingSeparator(temp.wstring()) + name;
+}
+
+std::wstring Absolute(const std::wstring& path) {
+    std::error_code ignored;
+    fs::path absolute = fs::absolute(fs::path(path), ignored);
+    return absolute.empty() ? path : absolute.wstring();
+}
+
+bool IsFolder(const std::wstring& path) {
+    std::error_code ignored;
+    return fs::is_directory(fs::path(path), ignored);
+}
+
+}  // namespace
+
+std::string BuiltInLabText() {
+    return "# The service console's built-in lab: two phones of models the module\n"
+           "# serves and one it does not, all plugged in. Short flashing runs.\n"
+           "[phone 1]\n"
+           "model = Orvel M10(QH-101)\n"
+           "sw_version = 10.1.1\n"
+           "restart_ms = 1000\n"
+           "flash_appear_ms = 2000\n"
+           "flash_status_ms = 100\n"
+           "\n"
+           "[phone 2]\n"
+           "model = C21-1(QH-103)\n"
+           "sw_version = 10.2.1\n"
+           "restart_ms = 1000\n"
+           "flash_appear_ms = 2000\n"
+           "flash_status_ms = 100\n"
+           "\n"
+           "[phone 3]\n"
+           "model = Orvel Z1(QH-900)\n";
+}
+
+Deployment::~Deployment() {
+    if (folder_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(fs::path(folder_), ignored);
+}
+
+bool Deployment::CopyFromBin(const std::wstring& name, std::string& error) {
+    return CopyFile(platform::HostExecutableFolder() + name, folder_ + name, error);
+}
+
+bool Deployment::CopyCompanionsAndResources(std::string& error) {
+    for (const wchar_t* companion : kCompanions)
+        if (!CopyFromBin(platform::SharedLibrary::FileName(companion), error)) return false;
+    for (const wchar_t* pattern : kResourcePatterns)
+        for (const auto& entry : platform::ListDirectory(platform::HostExecutableFolder(), pattern))
+            if (!entry.isDirectory && !CopyFromBin(entry.name, error)) return false;
+    return true;
+}
+
+bool Deployment::WriteSettings(const DeploymentRequest& request, std::string& error) {
+    std::string settings = "# Written by rvx-console for this run.\npackage_folder = " + Shown(packageFolder_) + "\n";
+    if (request.speed != 1) settings += "test_clock_factor = " + std::to_string(request.speed) + "\n";
+    if (request.debugLines) settings += "debug_to_stderr = 1\n";
+    if (!platform::WriteWholeFile(folder_ + kSettingsFile, settings.data(), settings.size())) {
+        error = "cannot write " + Shown(folder_ + kSettingsFile);
+        return false;
+    }
+    return true;
+}
+
+bool Deployment::Create(const DeploymentRequest& request, std::string& error) {
+    sourceModule_ =
+        request.moduleFile.empty() ? platform::HostExecutableFolder() + kModuleFileName : Absolute(request.moduleFile);
+    const std::wstring& sourceModule = sourceModule_;
+    if (!platform::FileExists(sourceModule)) {
+        error = "module not found: " + Shown(sourceModule);
+        return false;
+    }
+    if (!request.packageFolder.empty() && !IsFolder(request.packageFolder)) {
+        error = "package folder not found: " + Shown(request.packageFolder);
+        return false;
+    }
+    std::wstring scratch = ScratchFolder();
+    if (!platform::CreateDirectory(scratch)) {
+        error = "cannot create the deployment folder " + Shown(scratch);
+        return false;
+    }
+    folder_ = platform::WithTrailingSeparator(scratch);
+    moduleFile_ = folder_ + kModuleFileName;
+    if (!CopyFile(sourceModule, moduleFile_, error) || !CopyCompanionsAndResources(error)) return false;
+
+    builtInLab_ = request.labFile.empty();
+    labFile_ = builtInLab_ ? folder_ + kLabFile : Absolute(request.labFile);
+    if (builtInLab_) {
+        std::string lab = BuiltInLabText();
+        if (!platform::WriteWholeFile(labFile_, lab.data(), lab.size())) {
+            error = "cannot write " + Shown(labFile_);
+            return false;
+        }
+    }
+    if (!UseLabFile(labFile_, error)) return false;
+    SetLabClock(request.speed);
+
+    packageFolder_ = request.packageFolder.empty() ? folder_ + kPackagesFolder : Absolute(request.packageFolder);
+    if (request.packageFolder.empty()) {
+        phone_lab::GeneratedFolder written;
+        if (!phone_lab::WritePackageFolder(packageFolder_, LabPhones(), written)) {
+            error = "cannot write the package folder " + Shown(packageFolder_);
+            return false;
+        }
+    }
+    return WriteSettings(request, error);
+}
+
+}  // namespace rvx::console

@@ -1,0 +1,71 @@
+#include "host/console/runtime/lab_control.h"
+
+#include "phone_lab/control.h"
+#include "platform/platform.h"
+
+namespace rvx::console {
+namespace {
+
+// Lab phone numbers the console looks at for packages.
+constexpr int kHighestPhoneLooked = 64;
+constexpr int kFieldSize = 256;
+
+std::wstring Field(int phone, const char* key) {
+    char buffer[kFieldSize] = {};
+    if (PhoneLab_GetField(phone, key, buffer, kFieldSize) != PHONE_LAB_OK) return {};
+    return platform::Utf8ToWide(buffer);
+}
+
+}  // namespace
+
+bool UseLabFile(const std::wstring& path, std::string& error) {
+    std::string shown = platform::WideToUtf8(path);
+    if (!platform::FileExists(path)) {
+        error = "lab file not found: " + shown;
+        return false;
+    }
+    int reportsBefore = PhoneLab_LabFileReportCount();
+    int result = PhoneLab_UseLabFile(shown.c_str());
+    if (PhoneLab_LabFileReportCount() > reportsBefore) {
+        error = "the lab file " + shown + " is malformed (the lab's report is above)";
+        return false;
+    }
+    if (result != PHONE_LAB_OK) {
+        error = "the lab refused the lab file " + shown + " (lab result " + std::to_string(result) + ")";
+        return false;
+    }
+    return true;
+}
+
+void SetLabClock(double factor) { PhoneLab_SetClockFactor(factor); }
+
+std::vector<phone_lab::PackagePhone> LabPhones() {
+    std::vector<phone_lab::PackagePhone> phones;
+    for (int phone = 1; phone <= kHighestPhoneLooked; ++phone) {
+        std::wstring designator = Field(phone, "type_designator");
+        std::wstring cpc = Field(phone, "cpc");
+        if (!designator.empty() && !cpc.empty()) phones.push_back({designator, cpc});
+    }
+    return phones;
+}
+
+int DetectionRounds() { return PhoneLab_CallCount("GetDeviceList", PHONE_LAB_ANY_PHONE); }
+
+std::size_t PluggedLabPhones() {
+    std::size_t plugged = 0;
+    for (int phone = 1; phone <= kHighestPhoneLooked; ++phone)
+        if (Field(phone, "present") == L"1" && Field(phone, "mapped") == L"1") ++plugged;
+    return plugged;
+}
+
+int LabPhoneOnConnection(const std::string& connectionId) {
+    for (int phone = 1; phone <= kHighestPhoneLooked; ++phone)
+        if (platform::WideToUtf8(Field(phone, "connection")) == connectionId) return phone;
+    return 0;
+}
+
+bool SetLabPhoneField(int phone, const std::string& key, const std::string& value) {
+    return PhoneLab_SetField(phone, key.c_str(), value.c_str()) == PHONE_LAB_OK;
+}
+
+}  // namespace rvx::console

@@ -1,0 +1,15 @@
+#pragma once
+// Every value object of the host in one include.
+#include "host/host_objects/backup_options.h"
+#include "host/host_objects/binary.h"
+#include "host/host_objects/call_log.h"
+#include "host/host_objects/firmware.h"
+#include "host/host_objects/function_support.h"
+#include "host/host_objects/model_info.h"
+#include "host/host_objects/model_list.h"
+#include "host/host_objects/phone_identifier.h"
+#include "host/host_objects/phone_information.h"
+#include "host/host_objects/session.h"
+#include "host/host_objects/settings_file.h"
+#include "host/host_objects/strings.h"
+#include "host/host_objects/update_information.h"
