@@ -31,6 +31,7 @@ namespace {
 
 namespace platform = rvx::platform;
 namespace testhost = rvx::testhost;
+namespace hostobj = rvx::hostobj;
 
 // Positions in kModuleExportNames, in the order the exports are declared.
 enum ExportIndex { kCreate, kCreateExt, kDelete, kDeleteExt, kSetAlert, kSetReportServer };
@@ -171,21 +172,21 @@ struct TimedOperation {
 };
 
 std::vector<TimedOperation> TimedOperations(bool withBackup) {
-    static testhost::HostBinary settingsData(std::vector<char>{'s', 'e', 't', 's'});
+    static hostobj::HostBinary settingsData(std::vector<char>{'s', 'e', 't', 's'});
     std::vector<TimedOperation> operations = {
         {"restore (100 x 10 ms) / 1.0 s", 1000,
          [](IPelmManufacturer& m, IPhoneIdentifier* id) {
-             testhost::HostStringList list;
+             hostobj::HostStringList list;
              return m.RestoreUserData(L"bench", L"USB 65", id, L"", nullptr, &list, nullptr);
          }},
         {"settings definitions (100 x 10 ms) / 1.0 s", 1000,
          [](IPelmManufacturer& m, IPhoneIdentifier* id) {
-             testhost::HostBinary definitions, defaults;
+             hostobj::HostBinary definitions, defaults;
              return m.GetSettingsDefinitions(L"bench", L"USB 65", id, 1, &definitions, &defaults, nullptr);
          }},
         {"settings default values (100 x 10 ms) / 1.0 s", 1000,
          [](IPelmManufacturer& m, IPhoneIdentifier* id) {
-             testhost::HostBinary defaults;
+             hostobj::HostBinary defaults;
              return m.GetSettingsDefaultValues(L"bench", L"USB 65", id, 0, &defaults, nullptr);
          }},
         {"write settings (100 x 10 ms) / 1.0 s", 1000,
@@ -196,8 +197,8 @@ std::vector<TimedOperation> TimedOperations(bool withBackup) {
     if (withBackup)
         operations.push_back({"backup (1 s + 101 x 200 ms) / 21.2 s", 21200,
                               [](IPelmManufacturer& m, IPhoneIdentifier* id) {
-                                  testhost::HostStringList list;
-                                  testhost::HostString backupId;
+                                  hostobj::HostStringList list;
+                                  hostobj::HostString backupId;
                                   return m.BackupUserData(L"bench", L"USB 65", id, 0, nullptr, &list, &backupId,
                                                           nullptr);
                               }});
@@ -210,7 +211,7 @@ void MeasureTimedOperations(const Options& options) {
         std::printf("timed operations: no phone served\n");
         return;
     }
-    testhost::HostPhoneIdentifier id(ImeiOf(1));
+    hostobj::HostPhoneIdentifier id(ImeiOf(1));
     for (const TimedOperation& operation : TimedOperations(!options.brief)) {
         std::vector<double> ratios;
         for (int run = 0; run < options.runs; ++run) {
@@ -309,13 +310,13 @@ void MixedOperation(IPelmManufacturer& m, int i) {
             break;
         }
         case 1: {
-            testhost::HostModelList models;
+            hostobj::HostModelList models;
             m.GetAllModels(L"bench", &models, nullptr);
             break;
         }
         default: {
-            testhost::HostPhoneInformation info;
-            testhost::HostString error;
+            hostobj::HostPhoneInformation info;
+            hostobj::HostString error;
             int filled = 0;
             m.GetPhoneInfo(L"bench", L"USB 65", 0, &info, &filled, nullptr, &error);
             break;
