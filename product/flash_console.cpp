@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "platform/common/no_destructor.h"
 #include "platform/guarded.h"
 #include "product/out_args.h"
 #include "progress/keys.h"
@@ -103,6 +104,25 @@ void ReadStatus(int code, std::wstring& text, int& percent) {
 
 bool IsSweepCodeWithText(int code) { return code > kFirstPercentCode && code < kLastPercentCode; }
 
+constexpr int kFlashOk = 0;
+constexpr wchar_t kKeptLine[] =
+    L"[ServiceModule00006]The flashing library did not cancel an update's USB notices; its console and the "
+    L"module's code are kept for good";
+constexpr wchar_t kNotPinnedLine[] = L"[ServiceModule00006]The module could not keep itself loaded";
+
+// Consoles left to the flashing library: never freed, and still reachable,
+// so a leak check does not take them for lost.
+struct KeptConsoles {
+    std::mutex lock;
+    std::vector<EventListener*> consoles;
+};
+
+void KeepReachable(EventListener* console) {
+    static platform::NoDestructor<KeptConsoles> kept;
+    std::lock_guard<std::mutex> guard(kept->lock);
+    kept->consoles.push_back(console);  // should this fail, the console is still never freed
+}
+
 }  // namespace
 
 int FlashOverallProgress(int stage, int percent) {
@@ -163,7 +183,12 @@ FlashConsole::FlashConsole(FlashCalls& calls)
 
 FlashConsole::~FlashConsole() {
     Finish();
+    ReleaseFlasher();
+}
+
+void FlashConsole::ReleaseFlasher() {
     if (flasher_) Guarded([&] { calls_.ReleaseFlasher(flasher_); });
+    flasher_ = nullptr;
     // A library that still had a callback of ours under way lets it end first.
     gate_.WaitUntilIdle();
 }
@@ -196,11 +221,33 @@ void FlashConsole::Finish() {
     if (finished_.exchange(true)) return;
     gate_.Close();
     // Returns once no notice of ours runs, so nothing opens the device after.
-    Guarded([&] { calls_.CancelListenForUsb(this); });
+    keptByLibrary_ = !CancelUsbNotices();
     gate_.WaitUntilIdle();
     turn_ = nullptr;
     if (deviceOpen_.load()) CloseDevice();
     gate_.WaitUntilIdle();
+}
+
+bool FlashConsole::CancelUsbNotices() {
+    for (int attempt = 1; attempt <= kCancelAttempts; ++attempt) {
+        if (attempt > 1) platform::SleepMs(kCancelRetryPauseMs);
+        if (Guarded(false, [&] { return calls_.CancelListenForUsb(this) == kFlashOk; })) return true;
+    }
+    return false;
+}
+
+// The library may call the console, and so the module's code, at any time
+// from now on, even after the module was unloaded; the closed gate turns
+// every such call away.
+void LeaveToFlashingLibrary(std::unique_ptr<FlashConsole> console) {
+    console->ReleaseFlasher();
+    FlashConsole* kept = console.release();
+    Guarded([&] { KeepReachable(kept); });
+    bool pinned = platform::KeepThisBinaryLoaded();
+    Guarded([&] {
+        platform::DebugLine(kKeptLine);
+        if (!pinned) platform::DebugLine(kNotPinnedLine);
+    });
 }
 
 void FlashConsole::CloseDevice() {

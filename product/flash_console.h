@@ -13,10 +13,13 @@
 // Lifetime: the library may call the console until it is unsubscribed, its
 // device is closed and its flasher released. Finish() ends all three and
 // waits until no callback or retry of it runs; the destructor does the same,
-// so the console never goes while the library can still reach it.
+// so the console never goes while the library can still reach it. A console
+// whose USB notices the library never cancels is left to it for good
+// (LeaveToFlashingLibrary).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,6 +68,12 @@ public:
     // Ends the run: no more USB notices, an open device closed, no callback of
     // this console running or doing anything afterwards. Idempotent.
     void Finish();
+    // After Finish: the library answered none of the cancels of the USB
+    // notices, so it may still call this console at any time.
+    bool KeptByLibrary() const { return keptByLibrary_.load(); }
+    // CancelListenForUsb is tried this many times, this far apart (module ms).
+    static constexpr int kCancelAttempts = 3;
+    static constexpr std::uint32_t kCancelRetryPauseMs = 100;
 
     void OnStatus(int code) override;
     void OnEvent(int kind, const wchar_t* text) override;
@@ -105,6 +114,9 @@ private:
     // The run is over: the device closed, the waiting update signalled.
     void EndRun(bool succeeded);
     void CloseDevice();
+    bool CancelUsbNotices();
+    void ReleaseFlasher();
+    friend void LeaveToFlashingLibrary(std::unique_ptr<FlashConsole> console);
 
     FlashCalls& calls_;
     VarnUsbFlash* flasher_;
@@ -129,6 +141,12 @@ private:
     std::atomic<bool> retryDue_{false};
     std::atomic<bool> deviceOpen_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> keptByLibrary_{false};
 };
+
+// A console the library kept subscribed (KeptByLibrary): its flasher is
+// released, it is never freed, and the module keeps its code loaded, as
+// for the debug console (docs/products.md).
+void LeaveToFlashingLibrary(std::unique_ptr<FlashConsole> console);
 
 }  // namespace rvx

@@ -32,7 +32,10 @@ CSampleProduct::CSampleProduct(std::wstring connectionId, const ConfigFile* loca
     platform::DebugLine(kCreatedLine);
 }
 
-CSampleProduct::~CSampleProduct() = default;
+CSampleProduct::~CSampleProduct() {
+    // The flashing library may still call a console it kept subscribed.
+    if (console_ && console_->KeptByLibrary()) LeaveToFlashingLibrary(std::move(console_));
+}
 
 std::wstring CSampleProduct::LocaleText(const wchar_t* key) const {
     return localeTable_ ? localeTable_->GetOrKey(key) : std::wstring(key);
