@@ -113,8 +113,9 @@ constexpr StatedFault kStatedFaults[] = {
     {Operation::Update, "CancelListenMessages", kOk, kOk},
     {Operation::Update, "ListenForUsb", kFailed, kFailed},
     {Operation::Update, "CancelListenForUsb", kOk, kOk},
-    {Operation::Update, "GetPortInfo", kFailed, kFailed},
-    {Operation::Update, "OpenDevice", kFailed, kFailed},
+    // One failed attempt is tried again within the flash wait.
+    {Operation::Update, "GetPortInfo", kOk, kFailed},
+    {Operation::Update, "OpenDevice", kOk, kFailed},
     {Operation::Update, "FlashDevice", kFailed, kFailed},
     {Operation::Update, "ReleaseVarnUsbFlash", kOk, kOk},
 };

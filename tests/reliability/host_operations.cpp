@@ -8,12 +8,12 @@
 namespace rvx::reliability {
 namespace {
 
-using testhost::HostBinary;
-using testhost::HostPhoneIdentifier;
-using testhost::HostPhoneInformation;
-using testhost::HostString;
-using testhost::HostStringList;
-using testhost::HostUpdateInformation;
+using hostobj::HostBinary;
+using hostobj::HostPhoneIdentifier;
+using hostobj::HostPhoneInformation;
+using hostobj::HostString;
+using hostobj::HostStringList;
+using hostobj::HostUpdateInformation;
 
 constexpr wchar_t kCaller[] = L"reliability";
 constexpr char kVibraTestDefinitions[] = "<xml><test name=\"Vibra test\"/></xml>";
