@@ -6,7 +6,7 @@
 #include "formats/config_file.h"
 #include "formats/vpl/package_folder.h"
 #include "formats/vpl/vpl_config.h"
-#include "product/flash_console.h"
+#include "product/flashing/flash_console.h"
 #include "settings_queue/settings_queue.h"
 #include "platform/platform.h"
 #include "product/out_args.h"

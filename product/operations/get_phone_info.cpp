@@ -6,8 +6,8 @@
 
 #include "formats/xml/com_error.h"
 #include "platform/platform.h"
-#include "product/firmware_offers.h"
 #include "product/out_args.h"
+#include "product/rules/firmware_offers.h"
 #include "product/sample_product.h"
 #include "rvx/result_codes.h"
 #include "settings_queue/settings_queue.h"
