@@ -1,3 +1,4 @@
+// CSampleProduct's construction and what several operations use (sample_product.h has the map).
 #include "product/sample_product.h"
 
 #include <utility>
@@ -6,19 +7,19 @@
 #include "formats/config_file.h"
 #include "formats/vpl/package_folder.h"
 #include "formats/vpl/vpl_config.h"
-#include "product/flash_console.h"
-#include "settings_queue/settings_queue.h"
+#include "formats/xml/com_error.h"
 #include "platform/platform.h"
+#include "product/flashing/flash_console.h"  // the console member's destructor
 #include "product/out_args.h"
 #include "rvx/result_codes.h"
+#include "settings_queue/settings_queue.h"
 
 namespace rvx {
 namespace {
 
 constexpr wchar_t kCreatedLine[] = L"[ServiceModule00006]Create DataAdapter object Succeed! ";
 constexpr wchar_t kNotIdentifiedText[] = L"Failed to identify connected phone";
-constexpr int kStatusFirstValue = 123;
-constexpr int kStatusSecondValue = 456;
+constexpr wchar_t kScanFailedLine[] = L"[ServiceModule00006]Package scan failed: ";
 
 }  // namespace
 
@@ -53,6 +54,19 @@ CVPLConfig& CSampleProduct::VplConfig() {
     return *vplConfig_;
 }
 
+bool CSampleProduct::FindFittingPackages(const std::wstring& typeDesignator, const std::wstring& productCode,
+                                         std::vector<PackageEntry>& entries) {
+    try {
+        return VplConfig().FindPackages(typeDesignator, productCode, entries);
+    } catch (const xml::ComError& error) {
+        // A document call failing while the folder is scanned: nothing is
+        // offered, as when the scan finds nothing.
+        platform::DebugLine(kScanFailedLine + platform::Utf8ToWide(error.what()));
+        entries.clear();
+        return false;
+    }
+}
+
 FirmwareFilter CSampleProduct::OfferSettings() const {
     if (!services_.offerSettings) return FirmwareFilter{SettingsFileQueue::kUnset, SettingsFileQueue::kUnset};
     return services_.offerSettings->Filter();
@@ -65,15 +79,6 @@ int CSampleProduct::IdentifyPhone(IPhoneIdentifier* phoneIdentifier, IString* er
     if (identified) return kResultSuccess;
     SetText(errorText, kNotIdentifiedText);
     return kResultNotIdentified;
-}
-
-int CSampleProduct::GetPhoneStatus(std::wstring, IPhoneIdentifier* phoneIdentifier, ProgressReporter*,
-                                   HostChannel*, int* firstValue, int* secondValue, IString* errorText) {
-    int identified = IdentifyPhone(phoneIdentifier, errorText);
-    if (identified != kResultSuccess) return identified;
-    Store(firstValue, kStatusFirstValue);
-    Store(secondValue, kStatusSecondValue);
-    return kResultSuccess;
 }
 
 int CSampleProduct::CheckConnectedPort(std::wstring& deviceName) const {

@@ -1,8 +1,17 @@
 #pragma once
-// CSampleProduct: the product of every supported model. Each operation lives
-// in a file of its own (phone_info.cpp, firmware_update_info.cpp,
-// self_test.cpp, user_data.cpp, settings_operations.cpp); this file's
-// source holds construction, the identity check and the phone status.
+// CSampleProduct: the product of every supported model. One source per
+// operation, one for what several of them use:
+//   sample_product.cpp                       construction, IdentifyPhone, the port check, the locale texts, the
+//                                            served models, the package reader and its scan, the offer settings
+//   operations/get_phone_info.cpp            GetPhoneInfo with the model picture and the firmware offers
+//   operations/get_phone_status.cpp          GetPhoneStatus
+//   operations/get_firmware_update_info.cpp  GetFirmwareUpdateInfo with the sample rows
+//   operations/phone_self_test.cpp           PhoneSelfTest
+//   operations/backup_restore_user_data.cpp  BackupUserData, RestoreUserData
+//   operations/phone_settings.cpp            GetSettingsDefinitions, GetSettingsDefaultValues, WriteSettings
+//   operations/update_phone.cpp              UpdatePhone: the package choice and checks, restart and flashing
+// The rules the operations apply, without a phone, are in rules/; the flash
+// console and the seam over the flashing library in flashing/.
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,14 +65,7 @@ public:
     int IdentifyPhone(IPhoneIdentifier* phoneIdentifier, IString* errorText) override;
 
 private:
-    // The factory's picture of the model `info` names, or one zero byte.
-    void WriteModelPicture(IPhoneInformation& info) const;
-    // FindPackages of the package reader; a document failure finds nothing.
-    bool FindFittingPackages(const std::wstring& typeDesignator, const std::wstring& productCode,
-                             std::vector<PackageEntry>& entries);
-    // Fills `update` with the versions offered; false when no package fits.
-    bool OfferFirmware(IUpdateInformation& update, const std::wstring& typeDesignator,
-                       const std::wstring& productCode, const std::wstring& phoneVersion);
+    // ---- shared by the operations (sample_product.cpp) ----
     // The connection table's device name of this connection into
     // `deviceName`; 101 when it has none.
     int CheckConnectedPort(std::wstring& deviceName) const;
@@ -73,10 +75,20 @@ private:
     bool IsServedModel(const std::wstring& modelName) const;
     // The package reader, made on first use: most operations never scan.
     CVPLConfig& VplConfig();
+    // FindPackages of the package reader; a document failure finds nothing.
+    bool FindFittingPackages(const std::wstring& typeDesignator, const std::wstring& productCode,
+                             std::vector<PackageEntry>& entries);
     // The firmware offer settings, both of one setting.
     FirmwareFilter OfferSettings() const;
 
-    // ---- the phone update (update_phone.cpp) ----
+    // ---- the phone information (operations/get_phone_info.cpp) ----
+    // The factory's picture of the model `info` names, or one zero byte.
+    void WriteModelPicture(IPhoneInformation& info) const;
+    // Fills `update` with the versions offered; false when no package fits.
+    bool OfferFirmware(IUpdateInformation& update, const std::wstring& typeDesignator,
+                       const std::wstring& productCode, const std::wstring& phoneVersion);
+
+    // ---- the phone update (operations/update_phone.cpp) ----
     // The package file of the version `firmwareId` names among the offers,
     // empty when none does.
     std::wstring ChoosePackage(IUpdateInformation& update, const std::wstring& firmwareId,

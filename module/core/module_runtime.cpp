@@ -11,8 +11,8 @@
 #include "module/core/product_factory.h"
 #include "platform/common/no_destructor.h"
 #include "platform/platform.h"
-#include "product/debug_console.h"
-#include "product/system_flash_calls.h"
+#include "product/flashing/debug_console.h"
+#include "product/flashing/system_flash_calls.h"
 #include "settings_queue/settings_queue.h"
 
 namespace rvx {

@@ -10,7 +10,7 @@
 #include "formats/vpl/package_folder.h"
 #include "lab/packages/package_generator.h"
 #include "module/core/manufacturer.h"
-#include "product/debug_console.h"
+#include "product/flashing/debug_console.h"
 #include "tests/behaviour/lab_fixture.h"
 
 namespace rvx::behaviour {

@@ -3,7 +3,7 @@
 
 #include <cwctype>
 
-#include "product/backup_id.h"
+#include "product/rules/backup_id.h"
 
 namespace rvx {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host_objects/firmware.h"
-#include "product/firmware_offers.h"
+#include "product/rules/firmware_offers.h"
 
 namespace rvx {
 namespace {

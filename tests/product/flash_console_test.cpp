@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "product/debug_console.h"
-#include "product/flash_console.h"
-#include "product/package_choice.h"
+#include "product/flashing/debug_console.h"
+#include "product/flashing/flash_console.h"
+#include "product/rules/package_choice.h"
 #include "values/firmware.h"
 
 namespace rvx {

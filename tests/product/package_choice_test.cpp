@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "product/package_choice.h"
+#include "product/rules/package_choice.h"
 
 namespace rvx {
 namespace {

@@ -1,7 +1,7 @@
 // The self-test list: names, counts per model and progress values.
 #include <gtest/gtest.h>
 
-#include "product/self_test.h"
+#include "product/rules/self_test.h"
 
 namespace rvx {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "product/step_pacer.h"
+#include "product/operations/step_pacer.h"
 
 namespace {
 

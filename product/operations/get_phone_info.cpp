@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/xml/com_error.h"
 #include "platform/platform.h"
-#include "product/firmware_offers.h"
 #include "product/out_args.h"
+#include "product/rules/firmware_offers.h"
 #include "product/sample_product.h"
 #include "rvx/result_codes.h"
 #include "settings_queue/settings_queue.h"
@@ -17,7 +16,6 @@ namespace {
 
 constexpr wchar_t kStartLine[] = L"[ServiceModule00006]GetPhoneInfo start!";
 constexpr wchar_t kAllOkLine[] = L"[ServiceModule00006]Get Phone Info All OK!";
-constexpr wchar_t kScanFailedLine[] = L"[ServiceModule00006]Package scan failed: ";
 constexpr char kNoPicture[] = {0};
 
 // One read of the phone information: its debug lines and error text.
@@ -121,19 +119,6 @@ void CSampleProduct::WriteModelPicture(IPhoneInformation& info) const {
         info.SetImage(picture.data(), static_cast<unsigned int>(picture.size()));
     else
         info.SetImage(kNoPicture, sizeof kNoPicture);
-}
-
-bool CSampleProduct::FindFittingPackages(const std::wstring& typeDesignator, const std::wstring& productCode,
-                                         std::vector<PackageEntry>& entries) {
-    try {
-        return VplConfig().FindPackages(typeDesignator, productCode, entries);
-    } catch (const xml::ComError& error) {
-        // A document call failing while the folder is scanned: nothing is
-        // offered, as when the scan finds nothing.
-        platform::DebugLine(kScanFailedLine + platform::Utf8ToWide(error.what()));
-        entries.clear();
-        return false;
-    }
 }
 
 bool CSampleProduct::OfferFirmware(IUpdateInformation& update, const std::wstring& typeDesignator,

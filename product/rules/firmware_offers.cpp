@@ -1,4 +1,4 @@
-#include "product/firmware_offers.h"
+#include "product/rules/firmware_offers.h"
 
 #include <climits>
 #include <cwchar>

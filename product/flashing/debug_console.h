@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "product/flash_calls.h"
+#include "product/flashing/flash_calls.h"
 
 namespace rvx {
 

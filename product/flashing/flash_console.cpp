@@ -1,4 +1,4 @@
-#include "product/flash_console.h"
+#include "product/flashing/flash_console.h"
 
 #include <algorithm>
 #include <array>

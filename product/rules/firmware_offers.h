@@ -1,6 +1,8 @@
 #pragma once
 // Which of the packages that fit a phone are offered to the host, by the two
-// firmware offer settings. Version texts compare code unit by code unit
+// firmware offer settings: the update check of GetPhoneInfo
+// (operations/get_phone_info.cpp); GetFirmwareUpdateInfo lists every fitting
+// package without these rules. Version texts compare code unit by code unit
 // (9.1 is greater than 10.0); only the major-version guard reads numbers.
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // The flashing seam over the real UsbFlasher library. Built as its own
 // library (rvx_flash_calls) so that only a binary that links the flashing
 // library's import library pulls it in.
-#include "product/flash_calls.h"
+#include "product/flashing/flash_calls.h"
 
 namespace rvx {
 

@@ -1,4 +1,4 @@
-#include "product/self_test.h"
+#include "product/rules/self_test.h"
 
 #include <cwctype>
 

@@ -1,4 +1,4 @@
-#include "product/package_choice.h"
+#include "product/rules/package_choice.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The one file that calls the flashing library's exported functions.
-#include "product/system_flash_calls.h"
+#include "product/flashing/system_flash_calls.h"
 
 namespace rvx {
 namespace {

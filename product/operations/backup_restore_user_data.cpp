@@ -1,10 +1,10 @@
 // Backup and restore of the phone's user data: the phone is checked, then
 // fixed sample content and timed progress.
-#include "progress/keys.h"
-#include "product/backup_id.h"
+#include "product/operations/step_pacer.h"
 #include "product/out_args.h"
+#include "product/rules/backup_id.h"
 #include "product/sample_product.h"
-#include "product/step_pacer.h"
+#include "progress/keys.h"
 #include "rvx/result_codes.h"
 
 namespace rvx {

@@ -1,4 +1,4 @@
-#include "product/debug_console.h"
+#include "product/flashing/debug_console.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Which package a phone update installs, and which flash files it may hand
 // to the flashing library (pure rules; the update's own steps are in
-// update_phone.cpp).
+// operations/update_phone.cpp).
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 // The phone settings: the definitions and default values are the bytes of
 // two files in the current directory; writing only reports progress.
-#include "progress/keys.h"
+#include "product/operations/step_pacer.h"
 #include "product/out_args.h"
 #include "product/sample_product.h"
-#include "product/step_pacer.h"
+#include "progress/keys.h"
 #include "rvx/result_codes.h"
 #include "values/binary_file.h"
 

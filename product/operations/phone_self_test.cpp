@@ -2,11 +2,11 @@
 // data link, a progress report after each passed test, and the result file.
 #include <vector>
 
-#include "progress/keys.h"
 #include "platform/platform.h"
 #include "product/out_args.h"
+#include "product/rules/self_test.h"
 #include "product/sample_product.h"
-#include "product/self_test.h"
+#include "progress/keys.h"
 #include "rvx/result_codes.h"
 
 namespace rvx {

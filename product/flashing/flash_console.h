@@ -26,7 +26,7 @@
 
 #include "locks/flash_port_claims.h"
 #include "platform/platform.h"
-#include "product/flash_calls.h"
+#include "product/flashing/flash_calls.h"
 
 namespace rvx {
 

@@ -1,4 +1,4 @@
-#include "product/backup_id.h"
+#include "product/rules/backup_id.h"
 
 #include <ctime>
 #include <random>
