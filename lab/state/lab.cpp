@@ -381,7 +381,8 @@ int Lab::Restart(int handle) {
         int outcome = phone->restart.Take();
         adapter->lastError = outcome == PHONE_LAB_OK ? std::wstring() : phone->restartError;
         const int restartMs = phone->restartMs;
-        if (outcome == PHONE_LAB_OK || outcome == kRestartTimedOut) flashing_.StartCycle(*phone, adapter->phone, handle);
+        if (outcome == PHONE_LAB_OK || outcome == kRestartTimedOut)
+            flashing_.StartCycle(*phone, adapter->phone, handle);
         lock.Sleep(restartMs);
         return outcome;
     });
