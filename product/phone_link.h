@@ -34,6 +34,8 @@ public:
     int HardwareTest(int number) const;
     // The port mapping's device name of the connection.
     const std::wstring& DeviceName() const { return lease_.deviceName; }
+    // The connection's adapter this link calls through (which slot's link it is).
+    const OpenAdapter* Adapter() const { return lease_.adapter.get(); }
 
 private:
     // One companion call under the adapter's own lock (calls into one link

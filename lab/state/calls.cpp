@@ -31,6 +31,13 @@ std::optional<Call> CallByName(std::string_view name) {
     return static_cast<Call>(found - kCallNames.begin());
 }
 
+bool HandsOutText(Call call) {
+    return (call >= PHONE_LAB_GET_MODEL_NAME && call <= PHONE_LAB_GET_PSN_NUMBER) ||
+           call == PHONE_LAB_GET_LAST_ERROR_TEXT;
+}
+
+bool GoesOverTheLink(Call call) { return call >= PHONE_LAB_GET_MODEL_NAME && call <= PHONE_LAB_GET_LAST_ERROR_TEXT; }
+
 std::optional<int> FaultTable::Take(Call call, int phone) {
     auto found = std::find_if(faults_.begin(), faults_.end(),
                               [&](const Fault& fault) { return Matches(fault, call, phone); });

@@ -16,6 +16,12 @@ using Call = PhoneLabCall;
 std::string_view CallName(Call call);
 std::optional<Call> CallByName(std::string_view name);
 
+// The seven text reads and GetLastErrorText.
+bool HandsOutText(Call call);
+// The calls of an open data link to its phone: the text reads, the tests,
+// the restart and GetLastErrorText.
+bool GoesOverTheLink(Call call);
+
 constexpr int kAnyPhone = 0;
 constexpr int kAlways = -1;
 

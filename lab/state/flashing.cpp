@@ -207,18 +207,21 @@ void FlashBench::CycleRun::DeliverStatus(int handle, int code) {
     bench_.lock_.Changed();
 }
 
-// Back in normal mode on the same port. The adapter that restarted the
-// phone is linked to it again: the module never reopens a link after an
-// update. Every other link stays lost.
+// Back in normal mode, on the same port unless port_after_flash says
+// another. On the same port the adapter that restarted the phone is linked
+// to it again: the module never reopens a link after an update. Every other
+// link stays lost.
 void FlashBench::CycleRun::ComeBack(bool flashed) {
     Phone* phone = Owner();
     if (flashed) {
         if (!phone->flashVersion.empty()) {
-            phone->swVersion = phone->flashVersion;
+            phone->swVersion = TextList(phone->flashVersion);
         } else if (!phone->flash.packageVersion.empty()) {
-            phone->swVersion = phone->flash.packageVersion;
+            phone->swVersion = TextList(phone->flash.packageVersion);
         }
     }
+    // A phone that comes back on another serial port: every link to it is lost.
+    if (phone->portAfterFlash) phone->port = *std::exchange(phone->portAfterFlash, std::nullopt);
     const int restartedBy = phone->flash.restartedBy;
     phone->flash = FlashCycle();
     bench_.phones_.Reattach(number_, restartedBy);

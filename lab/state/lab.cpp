@@ -19,14 +19,31 @@ using platform::WideToUtf8;
 // The restart outcome after which the flashing is still attempted.
 constexpr int kRestartTimedOut = 202;
 
-const std::map<Call, std::wstring Phone::*>& TextReads() {
-    static const std::map<Call, std::wstring Phone::*> reads = {
-        {PHONE_LAB_GET_MODEL_NAME, &Phone::model},    {PHONE_LAB_GET_TYPE_DESIGNATOR, &Phone::typeDesignator},
-        {PHONE_LAB_GET_CPC, &Phone::cpc},             {PHONE_LAB_GET_IMEI_NUMBER, &Phone::imei},
-        {PHONE_LAB_GET_HWID, &Phone::hwid},           {PHONE_LAB_GET_SW_VERSION, &Phone::swVersion},
-        {PHONE_LAB_GET_PSN_NUMBER, &Phone::psn},
+// The field a text read hands out: its key, and its text list (none: the model).
+struct TextRead {
+    std::string key;
+    TextList Phone::*texts;
+};
+
+const std::map<Call, TextRead>& TextReads() {
+    static const std::map<Call, TextRead> reads = {
+        {PHONE_LAB_GET_MODEL_NAME, {kModelKey, nullptr}},
+        {PHONE_LAB_GET_TYPE_DESIGNATOR, {"type_designator", &Phone::typeDesignator}},
+        {PHONE_LAB_GET_CPC, {"cpc", &Phone::cpc}},
+        {PHONE_LAB_GET_IMEI_NUMBER, {"imei", &Phone::imei}},
+        {PHONE_LAB_GET_HWID, {"hwid", &Phone::hwid}},
+        {PHONE_LAB_GET_SW_VERSION, {"sw_version", &Phone::swVersion}},
+        {PHONE_LAB_GET_PSN_NUMBER, {"psn", &Phone::psn}},
     };
     return reads;
+}
+
+// What one read hands out: the field's raw bytes when set, else its next
+// text in the ANSI code page (the text list moves on either way).
+std::string TakeTextBytes(Phone& phone, const TextRead& read) {
+    std::wstring text = read.texts ? (phone.*read.texts).Take() : phone.model;
+    auto raw = phone.rawTexts.find(read.key);
+    return raw == phone.rawTexts.end() ? WideToAnsi(text) : raw->second;
 }
 
 std::map<int, OutcomeList> Phone::*TestsOf(Call call) {
@@ -40,6 +57,22 @@ void CopyText(const std::string& text, char* buffer, int size) {
     std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
+}
+
+// As strncpy does: the whole buffer, with no terminating zero when the text
+// fills it (a library that copies a fixed-size field).
+void CopyUnterminated(const std::string& text, char* buffer, int size) {
+    std::size_t length = std::min(text.size(), static_cast<std::size_t>(size));
+    std::memcpy(buffer, text.data(), length);
+    std::memset(buffer + length, 0, static_cast<std::size_t>(size) - length);
+}
+
+void CopyTextAs(const Phone* phone, Call call, const std::string& text, char* buffer, int size) {
+    if (phone && phone->unterminated == CallName(call)) {
+        CopyUnterminated(text, buffer, size);
+    } else {
+        CopyText(text, buffer, size);
+    }
 }
 
 bool ValidBuffer(const char* buffer, int size) { return buffer != nullptr && size >= 1; }
@@ -110,6 +143,9 @@ void Lab::Apply(LabFileContent content) {
         }
         phone.lastFlash = earlier.lastFlash;
         phone.restart.ContinueFrom(earlier.restart);
+        for (const auto& [call, read] : TextReads()) {
+            if (read.texts) (phone.*read.texts).ContinueFrom(earlier.*read.texts);
+        }
         CarryOutcomes(phone.selfTests, earlier.selfTests);
         CarryOutcomes(phone.hardwareTests, earlier.hardwareTests);
     }
@@ -149,7 +185,8 @@ void Lab::Reattach(int number, int adapter) {
     const unsigned long before = phone.attachment;
     phone.attachment = ++arrivals_;
     Adapter* restarting = adapters_.Find(adapter);
-    if (restarting && restarting->open && restarting->phone == number && restarting->attachment == before) {
+    if (restarting && restarting->open && restarting->phone == number && restarting->attachment == before &&
+        restarting->port == phone.port) {
         restarting->attachment = phone.attachment;
     } else {
         phone.connection.clear();
@@ -193,6 +230,37 @@ int Lab::CheckLink(Adapter& adapter, Phone*& phone) {
     if (phone && phone->dataLink) return PHONE_LAB_OK;
     adapter.lastError = phone ? L"the device does not answer as a phone" : L"the phone is not connected";
     return PHONE_LAB_NO_PHONE;
+}
+
+// A call the phone is scripted to hang in waits, the lab lock let go, until
+// the phone leaves the adapter's link or hang_ms passes; false when the
+// adapter went meanwhile.
+bool Lab::HangIfScripted(LabLock::Guard& lock, int handle, Call call) {
+    Adapter* adapter = adapters_.Find(handle);
+    Phone* phone = adapter ? LinkedPhone(*adapter) : nullptr;
+    if (!phone || phone->hang != CallName(call)) return adapter != nullptr;
+    phone->hang.clear();
+    const int boundMs = phone->hangMs;
+    auto linkGone = [&] {
+        Adapter* still = adapters_.Find(handle);
+        return !still || !LinkedPhone(*still);
+    };
+    if (boundMs > 0) {
+        lock.WaitFor(boundMs, linkGone);
+    } else {
+        lock.Wait(linkGone);
+    }
+    return adapters_.Find(handle) != nullptr;
+}
+
+// The link of a call over the adapter's port, after the hang the phone may
+// be scripted for: the adapter and its phone as they are then (the adapter
+// may have gone, the phone left, while the call hung).
+int Lab::LinkForCall(LabLock::Guard& lock, int handle, Call call, Adapter*& adapter, Phone*& phone) {
+    if (int result = CheckLink(*adapters_.Find(handle), phone)) return result;
+    if (!HangIfScripted(lock, handle, call)) return PHONE_LAB_UNKNOWN_HANDLE;
+    adapter = adapters_.Find(handle);
+    return CheckLink(*adapter, phone);
 }
 
 void Lab::Unlink(Adapter& adapter) {
@@ -264,13 +332,14 @@ int Lab::ReadText(int handle, Call call, char* buffer, int size) {
     auto lock = ForCall();
     auto read = TextReads().find(call);
     if (read == TextReads().end()) return PHONE_LAB_BAD_ARGUMENT;
-    return WithInstance(calls_, adapters_, handle, {call}, [&](Adapter& adapter) -> int {
+    return WithInstance(calls_, adapters_, handle, {call}, [&](Adapter&) -> int {
         if (!ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
+        Adapter* adapter = nullptr;
         Phone* phone = nullptr;
-        if (int result = CheckLink(adapter, phone)) return result;
-        CopyText(WideToAnsi(phone->*(read->second)), buffer, size);
+        if (int result = LinkForCall(lock, handle, call, adapter, phone)) return result;
+        CopyTextAs(phone, call, TakeTextBytes(*phone, read->second), buffer, size);
         if (call == PHONE_LAB_GET_TYPE_DESIGNATOR && !phone->nextTypeDesignator.empty())
-            phone->typeDesignator = std::exchange(phone->nextTypeDesignator, std::wstring());
+            phone->typeDesignator = TextList::FromUtf8(WideToUtf8(std::exchange(phone->nextTypeDesignator, {})));
         LeaveIfScripted(*phone, call);
         return PHONE_LAB_OK;
     });
@@ -280,15 +349,16 @@ int Lab::RunTest(int handle, Call call, int index, int* outcome) {
     auto lock = ForCall();
     auto tests = TestsOf(call);
     if (!tests) return PHONE_LAB_BAD_ARGUMENT;
-    return WithInstance(calls_, adapters_, handle, {call}, [&](Adapter& adapter) -> int {
+    return WithInstance(calls_, adapters_, handle, {call}, [&](Adapter&) -> int {
         if (!outcome) return PHONE_LAB_BAD_ARGUMENT;
+        Adapter* adapter = nullptr;
         Phone* phone = nullptr;
-        if (int result = CheckLink(adapter, phone)) return result;
+        if (int result = LinkForCall(lock, handle, call, adapter, phone)) return result;
         auto& outcomes = phone->*tests;
         auto found = outcomes.find(index);
         int result = found == outcomes.end() ? PHONE_LAB_OK : found->second.Take();
         *outcome = result;
-        const int number = adapter.phone;
+        const int number = adapter->phone;
         const unsigned long attachment = phone->attachment;
         lock.Sleep(call == PHONE_LAB_GET_HARDWARE_TEST ? phone->hardwareTestMs : 0);  // other calls go on meanwhile
         // The answer is given only now: a phone scripted to leave after it goes
@@ -304,13 +374,15 @@ int Lab::RunTest(int handle, Call call, int index, int* outcome) {
 // begins.
 int Lab::Restart(int handle) {
     auto lock = ForCall();
-    return WithInstance(calls_, adapters_, handle, {PHONE_LAB_RESTART_PHONE}, [&](Adapter& adapter) -> int {
+    return WithInstance(calls_, adapters_, handle, {PHONE_LAB_RESTART_PHONE}, [&](Adapter&) -> int {
+        Adapter* adapter = nullptr;
         Phone* phone = nullptr;
-        if (int result = CheckLink(adapter, phone)) return result;
+        if (int result = LinkForCall(lock, handle, PHONE_LAB_RESTART_PHONE, adapter, phone)) return result;
         int outcome = phone->restart.Take();
-        adapter.lastError = outcome == PHONE_LAB_OK ? std::wstring() : phone->restartError;
+        adapter->lastError = outcome == PHONE_LAB_OK ? std::wstring() : phone->restartError;
         const int restartMs = phone->restartMs;
-        if (outcome == PHONE_LAB_OK || outcome == kRestartTimedOut) flashing_.StartCycle(*phone, adapter.phone, handle);
+        if (outcome == PHONE_LAB_OK || outcome == kRestartTimedOut)
+            flashing_.StartCycle(*phone, adapter->phone, handle);
         lock.Sleep(restartMs);
         return outcome;
     });
@@ -320,9 +392,13 @@ int Lab::Restart(int handle) {
 int Lab::LastErrorText(int handle, char* buffer, int size) {
     auto lock = ForCall();
     const InstanceCall call{PHONE_LAB_GET_LAST_ERROR_TEXT, OnFault::AnswerUnnoted};
-    return WithInstance(calls_, adapters_, handle, call, [&](Adapter& adapter) -> int {
+    return WithInstance(calls_, adapters_, handle, call, [&](Adapter&) -> int {
         if (!ValidBuffer(buffer, size)) return PHONE_LAB_BAD_ARGUMENT;
-        CopyText(WideToAnsi(adapter.lastError), buffer, size);
+        // It answers without a link too; a hang waits only while there is one.
+        if (!HangIfScripted(lock, handle, PHONE_LAB_GET_LAST_ERROR_TEXT)) return PHONE_LAB_UNKNOWN_HANDLE;
+        const Adapter& adapter = *adapters_.Find(handle);
+        const Phone* phone = adapter.open ? FindPhone(adapter.phone) : nullptr;
+        CopyTextAs(phone, PHONE_LAB_GET_LAST_ERROR_TEXT, WideToAnsi(adapter.lastError), buffer, size);
         return PHONE_LAB_OK;
     });
 }

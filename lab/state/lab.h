@@ -90,6 +90,8 @@ private:
     Phone* LinkedPhone(const Adapter& adapter);
     int CheckLink(Adapter& adapter, Phone*& phone);
     void Unlink(Adapter& adapter);
+    bool HangIfScripted(LabLock::Guard& lock, int handle, Call call);
+    int LinkForCall(LabLock::Guard& lock, int handle, Call call, Adapter*& adapter, Phone*& phone);
     std::vector<PortRecord> MappedPorts() const;
 
     LabLock lock_;

@@ -93,6 +93,15 @@ Field TextField(const char* key, std::wstring Phone::*member) {
             [member](const Phone& phone) { return WideToUtf8(phone.*member); }};
 }
 
+Field TextListField(const char* key, TextList Phone::*member) {
+    return {key,
+            [member](Phone& phone, const std::string& value) {
+                phone.*member = TextList::FromUtf8(value);
+                return std::string();
+            },
+            [member](const Phone& phone) { return WideToUtf8((phone.*member).Text()); }};
+}
+
 Field FlagField(const char* key, bool Phone::*member) {
     return {key,
             [member, key](Phone& phone, const std::string& value) {
@@ -198,15 +207,38 @@ std::string FlashedFlags(const Phone& phone) {
     return FormatIntegerList({record.notRefurbish, record.alwaysOne, record.alwaysZero});
 }
 
-Field LeaveAfterField() {
-    return {"leave_after",
-            [](Phone& phone, const std::string& value) {
-                std::string call(Trim(value));
-                if (!call.empty() && !CallByName(call)) return "leave_after takes a call name, not \"" + call + "\"";
-                phone.leaveAfter = call;
+// A call name, or empty; `allowed` says which calls the key takes.
+Field CallNameField(const char* key, std::string Phone::*member, bool (*allowed)(Call), const char* which) {
+    return {key,
+            [key, member, allowed, which](Phone& phone, const std::string& value) {
+                std::string name(Trim(value));
+                std::optional<Call> call = CallByName(name);
+                if (!name.empty() && (!call || !allowed(*call)))
+                    return std::string(key) + " takes " + which + ", not \"" + name + "\"";
+                phone.*member = name;
                 return std::string();
             },
-            [](const Phone& phone) { return phone.leaveAfter; }};
+            [member](const Phone& phone) { return phone.*member; }};
+}
+
+bool AnyCall(Call) { return true; }
+
+Field PortAfterFlashField() {
+    return {"port_after_flash",
+            [](Phone& phone, const std::string& value) {
+                if (Trim(value).empty()) {
+                    phone.portAfterFlash.reset();
+                    return std::string();
+                }
+                std::optional<int> port = ParseInteger(value);
+                if (!port || *port < 0 || *port > kMaxPort)
+                    return std::string("port_after_flash takes a number from 0 to 65535, or nothing");
+                phone.portAfterFlash = *port;
+                return std::string();
+            },
+            [](const Phone& phone) {
+                return phone.portAfterFlash ? std::to_string(*phone.portAfterFlash) : std::string();
+            }};
 }
 
 Field ConnectionField() {
@@ -217,12 +249,12 @@ Field ConnectionField() {
 const std::vector<Field>& Fields() {
     static const std::vector<Field> fields = {
         TextField(kModelKey, &Phone::model),
-        TextField("type_designator", &Phone::typeDesignator),
-        TextField("cpc", &Phone::cpc),
-        TextField("imei", &Phone::imei),
-        TextField("hwid", &Phone::hwid),
-        TextField("sw_version", &Phone::swVersion),
-        TextField("psn", &Phone::psn),
+        TextListField("type_designator", &Phone::typeDesignator),
+        TextListField("cpc", &Phone::cpc),
+        TextListField("imei", &Phone::imei),
+        TextListField("hwid", &Phone::hwid),
+        TextListField("sw_version", &Phone::swVersion),
+        TextListField("psn", &Phone::psn),
         TextField("usb_name", &Phone::usbName),
         PortField(),
         PortNameField(),
@@ -246,8 +278,12 @@ const std::vector<Field>& Fields() {
         NumberField("reboot_ms", &Phone::rebootMs, 0, kMaxDelayMs),
         NumberField("hardware_test_ms", &Phone::hardwareTestMs, 0, kMaxDelayMs),
         NumberField("close_port_ms", &Phone::closePortMs, 0, kMaxDelayMs),
-        LeaveAfterField(),
+        CallNameField("leave_after", &Phone::leaveAfter, AnyCall, "a call name"),
         TextField("next_type_designator", &Phone::nextTypeDesignator),
+        CallNameField("unterminated", &Phone::unterminated, HandsOutText, "a call that hands out a text"),
+        CallNameField("hang", &Phone::hang, GoesOverTheLink, "a call of the data link"),
+        NumberField("hang_ms", &Phone::hangMs, 0, kMaxDelayMs),
+        PortAfterFlashField(),
         ConnectionField(),
         ReadOnlyField("mode", "the lab", [](const Phone& phone) { return ModeName(phone.flash.mode); }),
         ReadOnlyField("flashed_flags", "FlashDevice", FlashedFlags),
@@ -283,6 +319,28 @@ std::optional<IndexedKey> FindIndexedKey(const std::string& key) {
 
 std::string UnknownKey(const std::string& key) { return "unknown key \"" + key + "\""; }
 
+// "raw.imei": the bytes the read of that field hands out.
+constexpr std::string_view kRawPrefix = "raw.";
+
+std::optional<std::string> RawField(const std::string& key) {
+    if (key.compare(0, kRawPrefix.size(), kRawPrefix) != 0) return std::nullopt;
+    std::string field = key.substr(kRawPrefix.size());
+    const auto& reads = TextReadKeys();
+    if (std::find(reads.begin(), reads.end(), field) == reads.end()) return std::nullopt;
+    return field;
+}
+
+std::string SetRawField(Phone& phone, const std::string& key, const std::string& field, const std::string& value) {
+    if (Trim(value).empty()) {
+        phone.rawTexts.erase(field);
+        return {};
+    }
+    std::optional<std::string> bytes = ParseHexBytes(value);
+    if (!bytes) return key + " takes bytes in hex, two digits each";
+    phone.rawTexts[field] = std::move(*bytes);
+    return {};
+}
+
 // "flashed_file.3" and "flashed_slot.3": slot 3 of the last file set flashed.
 using SlotReader = std::string (*)(const FlashSlotRecord&);
 
@@ -304,6 +362,35 @@ std::optional<std::pair<SlotReader, int>> FindSlotKey(const std::string& key) {
 }
 
 }  // namespace
+
+TextList TextList::FromUtf8(const std::string& text) {
+    TextList list;
+    list.texts_.clear();
+    for (const std::string& item : SplitTextList(text)) list.texts_.push_back(Utf8ToWide(item));
+    return list;
+}
+
+const std::wstring& TextList::Take() {
+    const std::wstring& text = texts_[std::min(next_, texts_.size() - 1)];
+    if (next_ < texts_.size()) ++next_;
+    return text;
+}
+
+std::wstring TextList::Text() const {
+    std::wstring text;
+    for (const std::wstring& item : texts_) text += (&item == &texts_.front() ? L"" : L" | ") + item;
+    return text;
+}
+
+void TextList::ContinueFrom(const TextList& earlier) {
+    if (earlier.texts_ == texts_) next_ = earlier.next_;
+}
+
+const std::vector<std::string>& TextReadKeys() {
+    static const std::vector<std::string> keys = {kModelKey, "type_designator", "cpc", "imei",
+                                                  "hwid",    "sw_version",      "psn"};
+    return keys;
+}
 
 int OutcomeList::Take() {
     if (values_.empty()) return 0;
@@ -345,13 +432,13 @@ Phone MakePhone(int number, const std::string& model) {
     auto entry = std::find_if(kCatalogue.begin(), kCatalogue.end(),
                               [&](const CatalogueEntry& known) { return phone.model == known.model; });
     bool supported = entry != kCatalogue.end();
-    phone.typeDesignator = supported ? entry->typeDesignator : DesignatorInBrackets(phone.model);
+    phone.typeDesignator = TextList(supported ? entry->typeDesignator : DesignatorInBrackets(phone.model));
     phone.usbName = supported ? entry->usbName : kUnknownModelUsbName;
-    phone.cpc = L"059A" + Padded(number, 3);
-    phone.imei = WithLuhnDigit(L"35693803" + Padded(number, 6));
-    phone.hwid = L"HW-" + Padded(number, 4);
-    phone.swVersion = L"10.1." + std::to_wstring(number);
-    phone.psn = L"PSN" + Padded(number, 8);
+    phone.cpc = TextList(L"059A" + Padded(number, 3));
+    phone.imei = TextList(WithLuhnDigit(L"35693803" + Padded(number, 6)));
+    phone.hwid = TextList(L"HW-" + Padded(number, 4));
+    phone.swVersion = TextList(L"10.1." + std::to_wstring(number));
+    phone.psn = TextList(L"PSN" + Padded(number, 8));
     phone.port = kFirstDefaultPort + number;
     phone.deviceName = L"OrvelDevice" + std::to_wstring(number);
     phone.restartError = kDefaultRestartError;
@@ -367,6 +454,7 @@ Phone MakePhone(int number, const std::string& model) {
 std::string SetField(Phone& phone, const std::string& key, const std::string& value) {
     if (const Field* field = FindField(key)) return field->set(phone, value);
     if (FindSlotKey(key)) return key + " is set by FlashDevice";
+    if (std::optional<std::string> raw = RawField(key)) return SetRawField(phone, key, *raw, value);
     std::optional<IndexedKey> indexed = FindIndexedKey(key);
     if (!indexed) return UnknownKey(key);
     std::optional<std::vector<int>> values = ParseIntegerList(value);
@@ -382,6 +470,11 @@ std::string GetField(const Phone& phone, const std::string& key, std::string& va
     }
     if (std::optional<std::pair<SlotReader, int>> slot = FindSlotKey(key)) {
         value = phone.lastFlash ? slot->first(phone.lastFlash->slots[slot->second]) : std::string();
+        return {};
+    }
+    if (std::optional<std::string> raw = RawField(key)) {
+        auto found = phone.rawTexts.find(*raw);
+        value = found == phone.rawTexts.end() ? std::string() : FormatHexBytes(found->second);
         return {};
     }
     std::optional<IndexedKey> indexed = FindIndexedKey(key);

@@ -27,6 +27,24 @@ private:
     std::size_t next_ = 0;
 };
 
+// The texts of one identity field, one a read; the last repeats (a field
+// that reads one way, then another). Set from "A | B"; one text without a bar.
+class TextList {
+public:
+    TextList() : texts_(1) {}
+    explicit TextList(std::wstring text) : texts_{std::move(text)} {}
+    static TextList FromUtf8(const std::string& text);
+    const std::wstring& Take();
+    // The texts as set, " | " between them.
+    std::wstring Text() const;
+    // Keeps the place reached in `earlier` when both hold the same texts.
+    void ContinueFrom(const TextList& earlier);
+
+private:
+    std::vector<std::wstring> texts_;  // at least one
+    std::size_t next_ = 0;
+};
+
 // Where a phone is in the cycle a restart starts: away, in flashing mode,
 // being flashed, rebooting, and back to normal.
 enum class FlashMode { Normal, Restarting, Waiting, Flashing, Rebooting };
@@ -60,12 +78,22 @@ struct FlashCycle {
 
 struct Phone {
     std::wstring model;
-    std::wstring typeDesignator;
-    std::wstring cpc;
-    std::wstring imei;
-    std::wstring hwid;
-    std::wstring swVersion;
-    std::wstring psn;
+    TextList typeDesignator;
+    TextList cpc;
+    TextList imei;
+    TextList hwid;
+    TextList swVersion;
+    TextList psn;
+    // Bytes a text read hands out instead of its field, as given (no code
+    // page, no terminating zero of their own), by the field's key.
+    std::map<std::string, std::string> rawTexts;
+    // A text call that fills the buffer as strncpy does: no terminating zero
+    // when the text fills it; empty: none.
+    std::string unterminated;
+    // A data link call that hangs once: it answers only when the phone leaves
+    // its link, or after hangMs lab ms when above 0; the key is then empty.
+    std::string hang;
+    int hangMs = 0;
     std::wstring usbName;
     int port = 0;
     std::optional<std::wstring> portName;  // unset: made from the port number
@@ -83,6 +111,8 @@ struct Phone {
     // What type_designator becomes once GetTypeDesignator has answered (a
     // designator that reads one way, then another); empty: it stays.
     std::wstring nextTypeDesignator;
+    // The port the phone comes back on from its next restart cycle; unset: its own.
+    std::optional<int> portAfterFlash;
 
     // Flashing mode and the restart cycle, all delays in lab milliseconds.
     std::wstring flashPort;                       // the PortInfo text OpenDevice takes
@@ -119,6 +149,9 @@ Phone MakePhone(int number, const std::string& model);
 std::string SetField(Phone& phone, const std::string& key, const std::string& value);
 // The field's UTF-8 text into `value`; an error text on failure.
 std::string GetField(const Phone& phone, const std::string& key, std::string& value);
+
+// The keys of the fields the seven text reads hand out, `model` first.
+const std::vector<std::string>& TextReadKeys();
 
 // The status codes of a full run: the stages, three percentage sweeps,
 // "finished".

@@ -322,6 +322,10 @@ int CSampleProduct::RestartAndFlash(ProgressReporter* progress, IString* errorTe
     console_->Finish();
     platform::SleepMs(kAfterFlashingMs);
     flashFiles_.clear();
+    // The restart may have brought the phone back elsewhere (another serial
+    // port), its link lost: the listener checks it once the pause is down.
+    if (services_.connections)
+        services_.connections->MarkLinkSuspect(platform::WideToAnsi(connectionId_), phone_.Adapter());
     pause.Lower();
     debugConsole.Leave();
     platform::SleepMs(kAfterUnsubscribingMs);

@@ -149,6 +149,18 @@ TEST_F(ProductTest, EveryCheckingOperationRefusesAnEmptyImeiClaimedAsEmpty) {
     EXPECT_GE(phone_lab::CallCount("GetIMEINumber"), 7) << "each operation read the phone's IMEI";
 }
 
+// An IMEI that reads one way and then another (a failing or hostile phone):
+// the operation that read the host's IMEI works, every checking operation
+// after the change refuses the phone.
+TEST_F(ProductTest, EveryCheckingOperationRefusesThePhoneOnceItsImeiChanged) {
+    std::wstring connection = Connect(1);
+    const std::wstring first = ImeiOf(1);
+    phone_lab::Phone(1).Set("imei", platform::WideToUtf8(first) + " | 356938035643809");
+    HostPhoneIdentifier identifier(first);
+    EXPECT_EQ(Manufacturer().GetPhoneStatus(L"c", connection.c_str(), &identifier, nullptr, nullptr, nullptr), 0);
+    ExpectEveryCheckingOperationRefuses(Manufacturer(), host, connection, identifier);
+}
+
 TEST_F(ProductTest, APhoneLeavingDuringAnOperationIsReleasedOnceTheProductLetsGo) {
     std::wstring connection = Connect(1);
     HostPhoneIdentifier id(ImeiOf(1));

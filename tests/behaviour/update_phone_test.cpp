@@ -234,6 +234,65 @@ TEST_F(UpdateTest, UpdateReportsEveryStageAndLeavesThePhoneOnItsSlotWithTheNewVe
         EXPECT_TRUE(debug.Contains(line)) << Utf8(line);
 }
 
+// Status codes the console has no text for, the extremes of an int among
+// them, each reported with the flashing text at the stage's own progress:
+// never a value outside 0..100, and the run still ends at status 1.
+TEST_F(UpdateTest, StatusCodesOutsideTheScriptGiveTheFlashingTextAndAProgressInRange) {
+    Add(1).Set("flash_script", "0, 99, -1, 2147483647, -2147483648, 27, 37, 1000, 1")
+        .Set("flash_status_ms", kSpacedStatusMs);
+    std::wstring connection = PlugWithPackages(1);
+    phone_lab::SetSharedClockFactor(kExactSequenceClock);
+    HostString error;
+    ASSERT_EQ(Update(connection, L"20.1.1_PROD", error), 0) << Utf8(error.Text());
+    std::vector<Step> steps = Steps(host);
+    for (const Step& step : steps) {
+        EXPECT_GE(step.value, 0) << step;
+        EXPECT_LE(step.value, 100) << step;
+    }
+    const std::wstring flashing = L"Phone is Flashing, please wait ... ";
+    auto start = std::find(steps.begin(), steps.end(), Step{L"Phone Flash is Starting...", 0});
+    ASSERT_NE(start, steps.end());
+    EXPECT_EQ(std::vector<Step>(start, steps.end()), (std::vector<Step>{
+                                                         {L"Phone Flash is Starting...", 0},
+                                                         {flashing, 0},
+                                                         {flashing, 0},
+                                                         {flashing, 0},
+                                                         {flashing, 0},
+                                                         {L"", 0},
+                                                         {L"", 10},
+                                                         {flashing, 10},
+                                                         {L"Phone Flash Finished ! ", 10},
+                                                         {L"Phone is rebooting, please wait...", 95},
+                                                         {L"Flash Succeed, you can remove device it now! ", 100},
+                                                     }));
+    ExpectFlashingReleased();
+}
+
+// The phone comes back from flashing on another serial port. The update
+// succeeds; its link, on the old port, is lost, so the listener lets the
+// slot go and announces the phone on its new port: a departure and an
+// arrival, never a slot that stays connected to nothing.
+TEST_F(UpdateTest, APhoneBackOnAnotherPortAfterFlashingLeavesAndArrivesAgain) {
+    Add(1).Set("port_after_flash", 40).Set("flash_status_ms", 20);
+    std::wstring connection = PlugWithPackages(1);
+    std::size_t before = alerts.Alerts().Count();
+    HostString error;
+    EXPECT_EQ(Update(connection, L"20.1.1_PROD", error), 0) << Utf8(error.Text());
+    phone_lab::Phone phone(1);
+    EXPECT_EQ(phone.Get("port"), "40");
+
+    testhost::Alert departure = WaitForAlert(before + 1);
+    EXPECT_EQ(departure.id, connection);
+    EXPECT_EQ(departure.state, 0);
+    testhost::Alert arrival = WaitForAlert(before + 2);
+    EXPECT_EQ(arrival.state, 1);
+    WaitUntilRecorded(arrival.id);
+    EXPECT_EQ(phone.Get("connection"), Utf8(arrival.id)) << "the new link is open on the new port";
+    EXPECT_EQ(SoftwareVersion(arrival.id), L"20.1.1_PROD");
+    EXPECT_EQ(PhoneLab_LiveAdapterCount(), 1) << "the old port's adapter is released";
+    ExpectFlashingReleased();
+}
+
 // The id GetFirmwareUpdateInfo offers (designator, "_", version) for a
 // package named with the product code, TD_CPC_V.vpl: found under that name.
 // The device name is longer than twenty characters and found whole.
@@ -512,7 +571,8 @@ TEST_P(Stalls, TheBoundEndsTheWait) {
 INSTANTIATE_TEST_SUITE_P(Phones, Stalls,
                          ::testing::Values(Stall{"NeverInFlashingMode", "flash_appears", "0", 0},
                                            Stall{"UnderAnotherDeviceName", "flash_device_name", "OrvelDevice9", 0},
-                                           Stall{"FlashingNeverEnds", "flash_status_ms", "3600000", 1}),
+                                           Stall{"FlashingNeverEnds", "flash_status_ms", "3600000", 1},
+                                           Stall{"AScriptWithoutAnEndCode", "flash_script", "0, 27, 99, 37", 1}),
                          [](const ::testing::TestParamInfo<Stall>& info) { return info.param.what; });
 
 // One failed attempt to list or open the flash port is tried again by the

@@ -349,6 +349,27 @@ TEST_F(FlashingTest, OnlyTheRestartingAdapterReconnects) {
     EXPECT_EQ(lost.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NOT_OPEN);
 }
 
+// Back on another port: the mapping shows the new one, the restarting
+// adapter's link is lost as every other, and the key is used up.
+TEST_F(FlashingTest, APhoneBackOnAnotherPortLosesEveryLink) {
+    phone_lab::Phone phone = Plugged(1, kPort).Set("port_after_flash", kPort + 5);
+    Adapter restarting(kPort);
+    ASSERT_TRUE(restarting.Open());
+    Console console(L"OrvelDevice1", package->FileSet());
+    ASSERT_TRUE(Update(restarting, console));
+    EXPECT_TRUE(console.Succeeded());
+    ASSERT_TRUE(ModeIs(phone, "normal"));
+    EXPECT_EQ(phone.Get("port"), std::to_string(kPort + 5));
+    EXPECT_EQ(phone.Get("port_after_flash"), "");
+    EXPECT_EQ(phone.Get("connection"), "");
+    ASSERT_EQ(lab_test::Mapping().size(), 1u);
+    EXPECT_EQ(lab_test::PortNumberOf(lab_test::Mapping()[0].portName), kPort + 5);
+    EXPECT_EQ(restarting.ReadResult(&DataAdapter::GetModelName), PHONE_LAB_NO_PHONE);
+    Adapter again(kPort + 5);
+    EXPECT_TRUE(again.Open()) << "the old adapter holds the old port number only";
+    EXPECT_EQ(again.Read(&DataAdapter::GetSWVersion, kShortTextBufferSize), kPackageVersion);
+}
+
 TEST_F(FlashingTest, UnpluggedWhileFlashingFailsTheRunAndLosesTheLink) {
     phone_lab::Phone phone = Plugged(1, kPort).Set("flash_status_ms", 1000);
     Adapter link(kPort);

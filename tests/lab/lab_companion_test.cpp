@@ -382,6 +382,86 @@ TEST_F(LabTest, ATypeDesignatorChangesOnceItWasRead) {
     EXPECT_EQ(phone.Get("type_designator"), "../evil/QH-103");
 }
 
+// A text list: each read takes the next text, the last repeats; setting it
+// starts again, and next_type_designator sets the designator's whole list.
+TEST_F(LabTest, AnIdentityFieldReadsItsTextsInTurn) {
+    phone_lab::Phone phone = Plugged(1, kC21, 12).Set("imei", "111 | 222|333");
+    Adapter link(12);
+    auto imei = [&] { return link.Read(&DataAdapter::GetIMEINumber, kIdentityTextBufferSize); };
+    EXPECT_EQ(phone.Get("imei"), "111 | 222 | 333");
+    EXPECT_EQ(imei(), "111");
+    EXPECT_EQ(imei(), "222");
+    EXPECT_EQ(imei(), "333");
+    EXPECT_EQ(imei(), "333");
+    phone.Set("imei", "111 | 222");
+    EXPECT_EQ(imei(), "111");
+    phone.Set("imei", " 444 ");
+    EXPECT_EQ(imei(), " 444 ") << "one text without a bar stays as given";
+    phone.Set("next_type_designator", "QH-104 | QH-105");
+    EXPECT_EQ(link.Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), "QH-103");
+    EXPECT_EQ(link.Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), "QH-104");
+    EXPECT_EQ(link.Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), "QH-105");
+}
+
+// Raw bytes are handed out as given, cut to the buffer; an unterminated call
+// fills the buffer as strncpy does, with no terminating zero when the text
+// fills it.
+TEST_F(LabTest, RawAndUnterminatedTextsReachTheBufferAsGiven) {
+    phone_lab::Phone phone = Plugged(1, kC21, 12).Set("raw.sw_version", "31 2E ff 81 00 41").Set("psn", "PSN123");
+    EXPECT_EQ(phone.Get("raw.sw_version"), "31 2E FF 81 00 41");
+    Adapter link(12);
+    std::vector<char> buffer(8, 'x');
+    EXPECT_EQ(link.adapter->GetSWVersion(buffer.data(), 8), 0);
+    EXPECT_EQ(std::string(buffer.data(), 7), std::string("1.\xFF\x81\0A\0", 7));
+    phone.Set("unterminated", "GetPsnNumber");
+    std::fill(buffer.begin(), buffer.end(), 'x');
+    EXPECT_EQ(link.adapter->GetPsnNumber(buffer.data(), 4), 0);
+    EXPECT_EQ(std::string(buffer.data(), 5), "PSN1x") << "four bytes written, none of them zero";
+    std::fill(buffer.begin(), buffer.end(), 'x');
+    EXPECT_EQ(link.adapter->GetPsnNumber(buffer.data(), 8), 0);
+    EXPECT_EQ(std::string(buffer.data(), 8), std::string("PSN123\0\0", 8)) << "a shorter text is zero-padded";
+    phone.Set("raw.sw_version", "");
+    EXPECT_EQ(phone.Get("raw.sw_version"), "");
+    EXPECT_EQ(link.Read(&DataAdapter::GetSWVersion, kShortTextBufferSize), "10.1.1");
+}
+
+TEST_F(LabTest, TheNewKeysRefuseBadValues) {
+    phone_lab::Phone phone = Plugged(1, kC21, 12);
+    for (auto [key, value] : std::vector<std::pair<const char*, const char*>>{
+             {"raw.sw_version", "4"}, {"raw.sw_version", "4G"}, {"raw.restart_error", "41"},
+             {"unterminated", "GetSelfTestResult"}, {"unterminated", "nonsense"}, {"hang", "GetDeviceList"},
+             {"hang", "OpenPort"}, {"hang_ms", "-1"}, {"port_after_flash", "65536"}, {"port_after_flash", "x"}}) {
+        EXPECT_NE(PhoneLab_SetField(1, key, value), 0) << key << " = " << value;
+    }
+    EXPECT_EQ(phone.Get("port_after_flash"), "");
+    EXPECT_EQ(phone.Set("port_after_flash", "30").Get("port_after_flash"), "30");
+    EXPECT_EQ(phone.Set("port_after_flash", "").Get("port_after_flash"), "");
+}
+
+// A hanging call holds up no other call; it answers when the phone leaves
+// (3), or after hang_ms as usual; either way only once.
+TEST_F(LabTest, AHangingCallAnswersWhenThePhoneLeavesOrAtItsBound) {
+    phone_lab::Phone phone = Plugged(1, kC21, 12).Set("hang", "GetIMEINumber");
+    Plugged(2, kM10, 13);
+    Adapter hanging(12), other(13);
+    std::atomic<int> result{-1};
+    std::thread call([&] { result = hanging.ReadResult(&DataAdapter::GetIMEINumber, kIdentityTextBufferSize); });
+    while (phone_lab::CallCount("GetIMEINumber") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(other.ReadResult(&DataAdapter::GetIMEINumber, kIdentityTextBufferSize), 0);
+    EXPECT_EQ(phone.Get("hang"), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(result, -1) << "no bound: it waits for the phone";
+    phone.Detach();
+    call.join();
+    EXPECT_EQ(result, PHONE_LAB_NO_PHONE);
+
+    phone.Attach().Set("hang", "GetHardwareTest").Set("hang_ms", 100000);
+    ASSERT_EQ(hanging.adapter->OpenPort(12, "USB 65"), 0);
+    int outcome = -1;
+    EXPECT_EQ(hanging.adapter->GetHardwareTest(1, &outcome), 0) << "100 s of lab time are 1 s here";
+    EXPECT_EQ(hanging.adapter->GetHardwareTest(1, &outcome), 0);
+}
+
 // A device test that takes its time holds up no other call.
 TEST_F(LabTest, AHardwareTestTakesItsTimeWithoutHoldingTheLab) {
     Plugged(1, kC21, 12).Set("hardware_test_ms", 100000);
