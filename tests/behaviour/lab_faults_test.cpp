@@ -9,9 +9,9 @@
 namespace rvx::behaviour {
 namespace {
 
-using testhost::HostPhoneIdentifier;
-using testhost::HostPhoneInformation;
-using testhost::HostString;
+using hostobj::HostPhoneIdentifier;
+using hostobj::HostPhoneInformation;
+using hostobj::HostString;
 
 constexpr wchar_t kNotIdentified[] = L"Failed to identify connected phone";
 // Lab ms: far longer than any wait of the module in these operations.
