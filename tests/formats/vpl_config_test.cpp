@@ -43,7 +43,7 @@ std::string VplOfSize(std::size_t size) {
     const std::string close = "</VariantPackingList>\n";
     std::string text = phone_lab::VplText({L"C"}, {L"a.bin"});
     text.resize(text.size() - close.size());
-    constexpr std::size_t kComment = 1024;
+    constexpr std::size_t kComment = std::size_t(1) << 20;
     while (text.size() + close.size() < size) {
         const std::size_t room = size - close.size() - text.size();
         const std::size_t comment = room >= 2 * kComment ? kComment : room;
