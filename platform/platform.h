@@ -88,6 +88,8 @@ bool FileExists(const std::wstring& path);
 // Changes whenever the file is written (modification time and size mixed);
 // -1 when the file does not exist.
 std::int64_t FileChangeStamp(const std::wstring& path);
+// The size in bytes of the file or folder entry at `path`; -1 when there is none.
+std::int64_t FileSize(const std::wstring& path);
 
 // A variable of the process environment; empty when unset.
 std::wstring EnvironmentVariable(const std::wstring& name);

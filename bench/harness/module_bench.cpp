@@ -4,6 +4,7 @@
 // bench/README.md holds the goals and the measured values.
 //
 //   module_bench [--brief] [--runs N] [--idle-seconds S] [--only NAME]
+//   (NAME: timed, connections, idle, memory, packages)
 //
 // --brief speeds the module's and the lab's clocks up and shortens every
 // figure (CI runs it once that way: it must finish, its numbers mean little).
@@ -22,7 +23,9 @@
 #include "bench/bench_host.h"
 #include "companions/phone_detect.h"
 #include "connections/model_usb_names.h"
+#include "formats/xml/dom.h"
 #include "host/test_host/test_host.h"
+#include "lab/packages/package_generator.h"
 #include "phone_lab/lab.hpp"
 #include "platform/platform.h"
 #include "rvx/exports.h"
@@ -73,10 +76,10 @@ void PrintValue(const std::string& figure, const std::vector<double>& values, co
 }
 
 // A copy of the module in a folder of its own, with a settings file that
-// sets its clock, loaded by path.
+// sets its clock (and its package folder, when one is given), loaded by path.
 class Deployment {
 public:
-    explicit Deployment(double clockFactor) {
+    Deployment(double clockFactor, const std::wstring& packageFolder) {
         folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) + L"rvx-bench-" +
                   std::to_wstring(std::random_device{}());
         platform::CreateDirectory(folder_);
@@ -85,6 +88,7 @@ public:
         if (!platform::ReadWholeFile(platform::HostExecutableFolder() + kModuleFileName, bytes)) return;
         platform::WriteWholeFile(folder_ + kModuleFileName, bytes.data(), bytes.size());
         std::string settings = "test_clock_factor = " + std::to_string(static_cast<int>(clockFactor)) + "\n";
+        if (!packageFolder.empty()) settings += "package_folder = " + platform::WideToUtf8(packageFolder) + "\n";
         platform::WriteWholeFile(folder_ + L"service_module.cfg", settings.data(), settings.size());
         module_ = platform::SharedLibrary::Load(folder_ + kModuleFileName);
     }
@@ -125,7 +129,8 @@ private:
 // The module loaded, listening, with `phones` lab phones served.
 class Session {
 public:
-    Session(const Options& options, int phones) : factor_(options.brief ? 50 : 1), deployment_(factor_) {
+    Session(const Options& options, int phones, const std::wstring& packageFolder = L"")
+        : factor_(options.brief ? 50 : 1), deployment_(factor_, packageFolder) {
         phone_lab::Reset();
         phone_lab::SetClockFactor(factor_);
         platform::SetClockFactor(factor_);
@@ -300,6 +305,84 @@ void MeasureIdle(const Options& options) {
     PrintValue("listener thread CPU idle, 8 phones, lab apart (% of a core)", module, "%", "<= 0.01 %");
 }
 
+// ---- the package scan: N offered packages / the XML engine loading them ----
+
+// A folder of `count` VPL files that all fit phone 1, each offered as a
+// package of its own (CPC_VERSION names, versions that never merge).
+class PackageFolder {
+public:
+    PackageFolder() {
+        folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) +
+                  L"rvx-bench-packages-" + std::to_wstring(std::random_device{}());
+        platform::CreateDirectory(folder_);
+        folder_ = platform::WithTrailingSeparator(folder_);
+    }
+    // Once the phone is there (its product code is the lab's).
+    void Fill(int count) {
+        const std::wstring designator = phone_lab::PackageDesignator(L"QH-101");
+        const std::wstring cpc = platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"));
+        const std::string text = phone_lab::VplText({cpc}, {L"a.bin"});
+        for (int i = 0; i < count; ++i) {
+            std::wstring name = designator + L"_" + cpc + L"_20.1." + std::to_wstring(i) + L".vpl";
+            platform::WriteWholeFile(folder_ + name, text.data(), text.size());
+            files_.push_back(folder_ + name);
+        }
+    }
+    ~PackageFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
+    }
+    PackageFolder(const PackageFolder&) = delete;
+    PackageFolder& operator=(const PackageFolder&) = delete;
+
+    const std::wstring& Path() const { return folder_; }
+    const std::vector<std::wstring>& Files() const { return files_; }
+
+private:
+    std::wstring folder_;
+    std::vector<std::wstring> files_;
+};
+
+// The floor: one document of the same XML engine loading every file, as the
+// reader does, on this thread.
+double EngineLoadSeconds(const std::vector<std::wstring>& files) {
+    rvx::xml::ComScope com;
+    rvx::xml::DomDocument document;
+    if (rvx::xml::CreateDocument(document) != rvx::xml::kS_OK) return 0;
+    int loaded = 0;
+    double seconds = RealSecondsOf([&] {
+        for (const std::wstring& file : files) loaded += document.load(file) ? 1 : 0;
+    });
+    if (loaded != static_cast<int>(files.size())) std::printf("  the engine loaded %d of %zu\n", loaded, files.size());
+    return seconds;
+}
+
+void MeasurePackageScan(const Options& options) {
+    for (int count : options.brief ? std::vector<int>{20} : std::vector<int>{1000, 10000}) {
+        PackageFolder packages;
+        Session session(options, 1, packages.Path());
+        if (!session.Ready()) {
+            std::printf("package scan: no phone served\n");
+            return;
+        }
+        packages.Fill(count);
+        std::vector<double> ratios;
+        for (int run = 0; run < options.runs; ++run) {
+            testhost::HostPhoneInformation info;
+            testhost::HostUpdateInformation update;
+            testhost::HostString error;
+            int filled = 0;
+            int result = 0;
+            double module = RealSecondsOf([&] {
+                result = session.Manufacturer().GetPhoneInfo(L"bench", L"USB 65", 1, &info, &filled, &update, &error);
+            });
+            if (result != 0 || filled != 1) std::printf("  GetPhoneInfo answered %d, offers %d\n", result, filled);
+            ratios.push_back(module / EngineLoadSeconds(packages.Files()));
+        }
+        PrintRatio("package scan, " + std::to_string(count) + " offered / the engine loading them", ratios, 1.2);
+    }
+}
+
 // ---- memory after 10 000 mixed operations ----
 
 void MixedOperation(IPelmManufacturer& m, int i) {
@@ -369,6 +452,7 @@ int main(int argc, char** argv) {
         {"connections", MeasureGetConnections},
         {"idle", MeasureIdle},
         {"memory", MeasureMemory},
+        {"packages", MeasurePackageScan},
     };
     for (const auto& [name, measure] : figures)
         if (options.only.empty() || options.only == name) measure(options);

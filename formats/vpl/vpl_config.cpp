@@ -1,6 +1,9 @@
 #include "formats/vpl/vpl_config.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <unordered_map>
 
 #include "formats/vpl/package_folder.h"
 #include "platform/platform.h"
@@ -10,6 +13,11 @@ namespace {
 
 constexpr const char* kProductCodePath = "//Variant/VariantIdentification/ProductCode";
 constexpr const wchar_t* kVplExtension = L".vpl";
+// VPL files are a few kilobytes; a larger file (a flash image beside them) is
+// not handed to the XML engine at all.
+constexpr std::int64_t kMaxVplFileBytes = std::int64_t(16) << 20;
+// Enough for the longest opening looked at: three zero bytes and a mark.
+constexpr std::size_t kOpeningBytes = 6;
 
 void Log(const wchar_t* line) { platform::DebugLine(line); }
 
@@ -18,6 +26,33 @@ std::wstring WithoutFirstHyphen(std::wstring text) {
     std::size_t hyphen = text.find(L'-');
     if (hyphen != std::wstring::npos) text.erase(hyphen, 1);
     return text;
+}
+
+// Whether `bytes` can open an XML document in an encoding the engines find
+// without a declaration: after at most three zero bytes (UTF-16 and UTF-32
+// big-endian), a byte-order mark, white space or '<'.
+bool OpensLikeADocument(const unsigned char* bytes, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size && at < 3 && bytes[at] == 0) ++at;
+    const auto startsWith = [&](std::initializer_list<unsigned char> mark) {
+        return size - at >= mark.size() && std::equal(mark.begin(), mark.end(), bytes + at);
+    };
+    if (startsWith({0xEF, 0xBB, 0xBF}) || startsWith({0xFE, 0xFF}) || startsWith({0xFF, 0xFE})) return true;
+    if (at == size) return false;
+    const unsigned char first = bytes[at];
+    return first == '<' || first == ' ' || first == '\t' || first == '\r' || first == '\n';
+}
+
+// A cheap look before the XML engine reads the file whole: a file that is
+// missing, empty, larger than any VPL file or that cannot open a document is
+// not loadable.
+bool MayBeAVplDocument(const std::wstring& path) {
+    const std::int64_t size = platform::FileSize(path);
+    if (size <= 0 || size > kMaxVplFileBytes) return false;
+    platform::File file = platform::File::Open(path, platform::FileMode::Read);
+    unsigned char opening[kOpeningBytes] = {};
+    const std::size_t got = file.Read(opening, sizeof opening);
+    return OpensLikeADocument(opening, got);
 }
 
 // Text before the last underscore; all of it when there is none.
@@ -30,6 +65,58 @@ std::wstring Slice(const std::wstring& text, std::size_t from, std::size_t to) {
     if (from >= text.size() || to <= from) return {};
     return text.substr(from, to - from);
 }
+
+// The entries by the text the merge compares (each version text up to its
+// last underscore), so a file's merge touches only the entries it changes and
+// the scan stays linear in the folder. An entry whose text has no underscore
+// is its own key and never changes again ("settled"); the others take the
+// tail as their text when they merge and move to the tail's key. A text only
+// ever loses its last part, so each entry moves at most once per underscore.
+class MergeIndex {
+public:
+    explicit MergeIndex(std::vector<PackageEntry>& entries) : entries_(entries) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) Place(i);
+    }
+
+    // Every entry whose text up to its last underscore equals `tail` takes
+    // `tail` as its text; whether there was any.
+    bool Merge(const std::wstring& tail) {
+        auto found = byKey_.find(tail);
+        if (found == byKey_.end() || found->second.Empty()) return false;
+        std::vector<std::size_t> moving = std::move(found->second.unsettled);
+        found->second.unsettled.clear();
+        for (std::size_t i : moving) {
+            entries_[i].versionText = tail;
+            Place(i);
+        }
+        return true;
+    }
+
+    void Append(PackageEntry entry) {
+        entries_.push_back(std::move(entry));
+        Place(entries_.size() - 1);
+    }
+
+private:
+    struct Bucket {
+        std::vector<std::size_t> unsettled;  // texts longer than the key
+        std::size_t settled = 0;             // texts equal to the key
+        bool Empty() const { return unsettled.empty() && settled == 0; }
+    };
+
+    void Place(std::size_t index) {
+        const std::wstring& text = entries_[index].versionText;
+        Bucket& bucket = byKey_[BeforeLastUnderscore(text)];
+        if (text.find(L'_') == std::wstring::npos) {
+            ++bucket.settled;
+        } else {
+            bucket.unsettled.push_back(index);
+        }
+    }
+
+    std::vector<PackageEntry>& entries_;
+    std::unordered_map<std::wstring, Bucket> byKey_;
+};
 
 }  // namespace
 
@@ -48,7 +135,14 @@ int CVPLConfig::LoadVpl(const std::wstring& fileName, const std::wstring& produc
         Log(L"[ServiceModule00006]No msxml dll");
         return 0;
     }
-    if (!document.load(PackageFolder() + fileName)) {
+    const std::wstring path = PackageFolder() + fileName;
+    if (!MayBeAVplDocument(path)) {
+        // As a failed load does, the refusal leaves the document empty.
+        document.loadXML(L"");
+        Log(L"[ServiceModule00006]Not Load File");
+        return 0;
+    }
+    if (!document.load(path)) {
         Log(L"[ServiceModule00006]Not Load File");
         return 0;
     }
@@ -78,6 +172,7 @@ bool CVPLConfig::FindPackages(const std::wstring& typeDesignator, const std::wst
         return platform::CompareFileNames(a.name, b.name) < 0;
     });
     const std::wstring excluded = kExcludedName;
+    MergeIndex merge(entries);
     for (const platform::DirectoryEntry& entry : listing) {
         if (entry.isDirectory) continue;
         std::wstring name = entry.name;
@@ -94,14 +189,7 @@ bool CVPLConfig::FindPackages(const std::wstring& typeDesignator, const std::wst
         // The positions stay those of the name as found.
         const std::size_t tailStart = u2 == std::wstring::npos ? 0 : u2 + 1;
         const std::wstring tail = Slice(name, tailStart, end);
-        bool merged = false;
-        for (PackageEntry& offered : entries) {
-            if (BeforeLastUnderscore(offered.versionText) == tail) {
-                offered.versionText = tail;
-                merged = true;
-            }
-        }
-        if (!merged) entries.push_back({Slice(name, u1 + 1, end), name.substr(0, u1)});
+        if (!merge.Merge(tail)) merge.Append({Slice(name, u1 + 1, end), name.substr(0, u1)});
     }
     return !entries.empty();
 }

@@ -96,6 +96,12 @@ std::int64_t FileChangeStamp(const std::wstring& path) {
            (static_cast<std::int64_t>(info.st_size) << 40);
 }
 
+std::int64_t FileSize(const std::wstring& path) {
+    struct stat info {};
+    if (stat(Narrow(path).c_str(), &info) != 0) return -1;
+    return static_cast<std::int64_t>(info.st_size);
+}
+
 std::wstring EnvironmentVariable(const std::wstring& name) {
     const char* value = std::getenv(Narrow(name).c_str());
     return value ? Utf8ToWide(value) : std::wstring();

@@ -111,6 +111,12 @@ std::int64_t FileChangeStamp(const std::wstring& path) {
     return written ^ (size << 40);
 }
 
+std::int64_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 std::wstring EnvironmentVariable(const std::wstring& name) {
     return GrowingQuery([&name](wchar_t* buffer, DWORD capacity) {
         return GetEnvironmentVariableW(name.c_str(), buffer, capacity);

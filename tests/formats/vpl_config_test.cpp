@@ -10,6 +10,7 @@
 #include "formats/vpl/package_folder.h"
 #include "lab/packages/package_generator.h"
 #include "platform/platform.h"
+#include "tests/support/file_call_faults.h"
 #include "tests/support/scratch_folder.h"
 
 namespace rvx {
@@ -21,6 +22,35 @@ using platform::test::ScratchFolder;
 constexpr wchar_t kNotLoaded[] = L"[ServiceModule00006]Not Load File";
 constexpr wchar_t kNoFolder[] = L"[ServiceModule00006]Invalid Vpl File handle\n";
 constexpr wchar_t kNoDom[] = L"[ServiceModule00006]No msxml dll";
+
+// The bound above which a file is not taken for a VPL file (docs/packages.md).
+constexpr std::size_t kMaxVplBytes = std::size_t(16) << 20;
+
+// A VPL text without its declaration, in UTF-16 of either byte order.
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string bytes;
+    for (char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+std::string VplBody() { return phone_lab::VplText({L"C"}, {L"a.bin"}).substr(39); }
+
+// A VPL document for code C of exactly `size` bytes (some kilobytes at
+// least), filled up with comments inside its root.
+std::string VplOfSize(std::size_t size) {
+    const std::string close = "</VariantPackingList>\n";
+    std::string text = phone_lab::VplText({L"C"}, {L"a.bin"});
+    text.resize(text.size() - close.size());
+    constexpr std::size_t kComment = std::size_t(1) << 20;
+    while (text.size() + close.size() < size) {
+        const std::size_t room = size - close.size() - text.size();
+        const std::size_t comment = room >= 2 * kComment ? kComment : room;
+        text += "<!--" + std::string(comment - 8, 'x') + "-->\n";
+    }
+    return text + close;
+}
 
 std::vector<PackageEntry> Sorted(std::vector<PackageEntry> entries) {
     std::sort(entries.begin(), entries.end(), [](const PackageEntry& a, const PackageEntry& b) {
@@ -261,6 +291,72 @@ TEST_F(VplReader, EntriesAlreadyGivenTakePartInTheMerge) {
     std::vector<PackageEntry> entries = {{L"A_old", L"QH102"}, {L"B", L"QH102"}};
     EXPECT_TRUE(reader.FindPackages(L"QH-102", L"C", entries));
     EXPECT_EQ(entries, (std::vector<PackageEntry>{{L"A", L"QH102"}, {L"B", L"QH102"}}));
+}
+
+// The look at a file's first bytes refuses nothing a VPL document can open with.
+TEST_F(VplReader, DocumentsOpeningWithAMarkOrWhiteSpaceStillLoad) {
+    const std::string utf16Declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+    const struct {
+        const wchar_t* version;
+        std::string bytes;
+    } cases[] = {
+        {L"Utf8Mark", "\xEF\xBB\xBF" + phone_lab::VplText({L"C"}, {L"a.bin"})},
+        {L"WhiteSpace", " \t\r\n" + VplBody()},
+        {L"Utf16LittleEndian", "\xFF\xFE" + Utf16(utf16Declaration + VplBody(), false)},
+        {L"Utf16BigEndian", "\xFE\xFF" + Utf16(utf16Declaration + VplBody(), true)},
+    };
+    for (const auto& c : cases) {
+        Write(std::wstring(L"QH102_C_") + c.version + L".vpl", c.bytes);
+        EXPECT_EQ(Find(L"QH-102", L"C"), (std::vector<PackageEntry>{{c.version, L"QH102"}}))
+            << platform::WideToUtf8(c.version);
+        ASSERT_TRUE(platform::RemoveFile(folder_ + L"QH102_C_" + c.version + L".vpl"));
+    }
+    EXPECT_FALSE(debug_.Contains(kNotLoaded));
+}
+
+// A flash image beside the packages is refused from its first bytes: it is not
+// read whole, and says "Not Load File" as any file that does not load.
+TEST_F(VplReader, AFlashImageIsRefusedFromItsFirstBytes) {
+    std::string image(std::size_t(1) << 20, '\x5A');
+    image.replace(0, 4, "\x7F" "ELF");
+    Write(L"QH102_C_Image.bin", image);
+    xml::ComScope com;
+    CVPLConfig reader;
+    platform::test::FileCallFaults calls;
+    EXPECT_EQ(reader.LoadVpl(L"QH102_C_Image.bin", L"C"), 0);
+    EXPECT_LT(calls.BytesRead(), std::size_t(64));
+    EXPECT_EQ(debug_.Count(kNotLoaded), 1u);
+}
+
+// A well-formed VPL document larger than the bound is not loaded; one of
+// the bound's size is.
+TEST_F(VplReader, AFileLargerThanTheBoundIsNotLoaded) {
+    Write(L"QH102_C_AtTheBound.vpl", VplOfSize(kMaxVplBytes));
+    Write(L"QH102_C_Large.vpl", VplOfSize(kMaxVplBytes + 1));
+    xml::ComScope com;
+    CVPLConfig reader;
+    EXPECT_EQ(reader.LoadVpl(L"QH102_C_AtTheBound.vpl", L"C"), 1);
+    EXPECT_EQ(reader.LoadVpl(L"QH102_C_Large.vpl", L"C"), 0);
+    EXPECT_EQ(debug_.Count(kNotLoaded), 1u);
+    // The refusal leaves the document empty, as a failed load does.
+    EXPECT_THROW(reader.GetFwFile(L"C"), xml::ComError);
+}
+
+// Merges chain: an entry merged once merges again under its shorter text, and
+// an entry whose text has no underscore keeps taking merges.
+TEST_F(VplReader, MergedEntriesMergeAgainUnderTheirNewText) {
+    WriteVpl(L"QH102_1_A_B.vpl", {L"C"});  // tail A_B: both A_B_* become A_B
+    WriteVpl(L"QH102_2_A.vpl", {L"C"});    // tail A: the two A_B and the given A become A
+    WriteVpl(L"QH102_3_A.vpl", {L"C"});    // tail A again: merges into the entries already A
+    WriteVpl(L"QH102_4_Q.vpl", {L"C"});    // tail Q: nothing to merge with, a new entry 4_Q
+    WriteVpl(L"QH102_5_4.vpl", {L"C"});    // tail 4: the new entry 4_Q becomes 4
+    xml::ComScope com;
+    CVPLConfig reader;
+    std::vector<PackageEntry> entries = {{L"A_B_C", L"QH102"}, {L"A", L"QH102"}, {L"A_B_D", L"QH102"}};
+    EXPECT_TRUE(reader.FindPackages(L"QH-102", L"C", entries));
+    EXPECT_EQ(entries, (std::vector<PackageEntry>{{L"A", L"QH102"}, {L"A", L"QH102"}, {L"A", L"QH102"},
+                                                  {L"4", L"QH102"}}))
+        << Describe(entries);
 }
 
 }  // namespace

@@ -224,6 +224,16 @@ TEST(FileChangeStamp, IsMinusOneForAMissingFileAndChangesWithTheSize) {
     EXPECT_NE(FileChangeStamp(path), first);
 }
 
+TEST(FileSize, IsTheByteCountOrMinusOneForAMissingFile) {
+    ScratchFolder scratch;
+    std::wstring path = scratch / L"sized.bin";
+    EXPECT_EQ(FileSize(path), -1);
+    ASSERT_TRUE(test::WriteBytes(path, ""));
+    EXPECT_EQ(FileSize(path), 0);
+    ASSERT_TRUE(test::WriteBytes(path, "eleven byte"));
+    EXPECT_EQ(FileSize(path), 11);
+}
+
 TEST(EnvironmentVariable, ReadsSetVariablesAndIsEmptyForUnsetOnes) {
     EXPECT_FALSE(EnvironmentVariable(L"PATH").empty());
     EXPECT_EQ(EnvironmentVariable(L"RVX_SURELY_NOT_SET_4711"), L"");

@@ -26,6 +26,8 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return opened_;
     }
+    // Bytes handed back by reads so far.
+    std::size_t BytesRead() const { return bytesRead_.load(); }
 
 private:
     static std::size_t Index(Call call) { return static_cast<std::size_t>(call); }
@@ -44,7 +46,9 @@ private:
     }
     static std::size_t Read(void* file, void* buffer, std::size_t size) {
         if (Failing(Call::Read)) return 0;
-        return System().read(file, buffer, size);
+        std::size_t got = System().read(file, buffer, size);
+        if (FileCallFaults* active = active_.load()) active->bytesRead_ += got;
+        return got;
     }
     static bool ReadFailed(void* file) { return Failing(Call::Read) || System().readFailed(file); }
     static std::size_t Write(void* file, const void* data, std::size_t size) {
@@ -62,6 +66,7 @@ private:
     mutable std::mutex lock_;
     std::vector<std::wstring> opened_;
     std::atomic<bool> failing_[5] = {};
+    std::atomic<std::size_t> bytesRead_{0};
     ScopedFileCalls installed_;
 };
 
