@@ -368,9 +368,9 @@ void MeasurePackageScan(const Options& options) {
         packages.Fill(count);
         std::vector<double> ratios;
         for (int run = 0; run < options.runs; ++run) {
-            testhost::HostPhoneInformation info;
-            testhost::HostUpdateInformation update;
-            testhost::HostString error;
+            hostobj::HostPhoneInformation info;
+            hostobj::HostUpdateInformation update;
+            hostobj::HostString error;
             int filled = 0;
             int result = 0;
             double module = RealSecondsOf([&] {
