@@ -15,13 +15,16 @@ function(run)
   endif()
 endfunction()
 
-# The module stripped of its debug sections, which go to a file of their own
-# beside it; the module names that file (and its CRC) in .gnu_debuglink, where
-# gdb looks for it.
+# The module stripped, its debug sections and symbol table in a file of their
+# own beside it; the module names that file (and its CRC) in .gnu_debuglink,
+# where gdb looks for it. --strip-all rather than --strip-debug: the DLL's
+# COFF symbol table (half a megabyte) serves no loader, and the debug file
+# keeps it; what loading needs (exports, relocations, resources, the dynamic
+# symbols) stays.
 get_filename_component(module_name ${MODULE} NAME)
 set(debug_name ${module_name}.debug)
 run(${OBJCOPY} --only-keep-debug ${MODULE} ${folder}/${debug_name})
-run(${OBJCOPY} --strip-debug --add-gnu-debuglink=${debug_name} ${MODULE} ${folder}/${module_name}
+run(${OBJCOPY} --strip-all --add-gnu-debuglink=${debug_name} ${MODULE} ${folder}/${module_name}
     WORKING_DIRECTORY ${folder})
 
 string(REPLACE "|" ";" files "${FILES}")
