@@ -88,8 +88,9 @@ void ModuleRuntime::Destroy(bool processExit) {
         platform::DebugLine(kListenerAbandonedLine);
         KeptRuntimes().push_back(runtime);
     }
-    // At process exit the system closes it: every line is flushed already,
-    // and on Windows a thread the system ended may still hold its lock.
+    // At process exit the system closes the debug log file: every line is
+    // flushed already, and on Windows a thread the system ended may still
+    // hold its lock.
     if (!processExit) platform::CloseDebugLogFile();
 }
 
