@@ -15,6 +15,7 @@ constexpr wchar_t kFlashWaitKey[] = L"flash_wait_seconds";
 constexpr wchar_t kDebugToStderrKey[] = L"debug_to_stderr";
 constexpr wchar_t kClockFactorKey[] = L"test_clock_factor";
 constexpr wchar_t kPackageFolderKey[] = L"package_folder";
+constexpr wchar_t kDebugLogFileKey[] = L"debug_log_file";
 constexpr wchar_t kListenerStopBoundKey[] = L"test_listener_stop_bound_ms";
 constexpr double kLongestListenerStopBoundMs = 15000;
 
@@ -44,6 +45,14 @@ bool IsAbsolute(const std::wstring& path) {
     return path.size() >= 2 && path[1] == L':';  // a drive letter
 }
 
+// A path of the file, taken from the module's own folder when relative;
+// unset when the key is missing or empty.
+std::optional<std::wstring> ReadPath(const ConfigFile& file, const wchar_t* key, const std::wstring& folder) {
+    std::wstring text;
+    if (!file.TryRead(key, text) || text.empty()) return std::nullopt;
+    return IsAbsolute(text) ? text : platform::WithTrailingSeparator(folder) + text;
+}
+
 }  // namespace
 
 ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
@@ -66,9 +75,8 @@ ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
         std::uint32_t bound = 0;
         if (ReadNumber(file, kListenerStopBoundKey, bound, 1, kLongestListenerStopBoundMs))
             settings.listenerStopBoundMs = bound;
-        // A relative folder is taken from the module's own folder.
-        if (file.TryRead(kPackageFolderKey, text) && !text.empty())
-            settings.packageFolder = IsAbsolute(text) ? text : platform::WithTrailingSeparator(folder) + text;
+        settings.packageFolder = ReadPath(file, kPackageFolderKey, folder);
+        settings.debugLogFile = ReadPath(file, kDebugLogFileKey, folder);
     } catch (const ConfigFile::file_not_found&) {
         // No file: every default stands.
     } catch (...) {
@@ -79,6 +87,8 @@ ModuleSettings ModuleSettings::Load(const std::wstring& folder) {
 
 void ModuleSettings::Apply() const {
     if (debugToStderr) platform::SetDebugToStderr(*debugToStderr);
+    if (debugLogFile && !platform::OpenDebugLogFile(*debugLogFile))
+        Warn(L"debug_log_file could not be opened: " + *debugLogFile);
     if (clockFactor) platform::SetClockFactor(*clockFactor);
     if (packageFolder) SetConfiguredPackageFolder(*packageFolder);
 }

@@ -27,11 +27,13 @@ struct ModuleSettings {
     std::optional<std::uint32_t> listenerStopBoundMs;
     // The firmware package folder; unset: the common application data one.
     std::optional<std::wstring> packageFolder;
+    // The file every debug line is also appended to; unset: none.
+    std::optional<std::wstring> debugLogFile;
 
     // Reads `folder` + kFileName; defaults for whatever is missing.
     static ModuleSettings Load(const std::wstring& folder);
-    // Puts the settings that belong to the platform (debug sink, clock) and the
-    // package folder in force.
+    // Puts the settings that belong to the platform (debug sink and log file,
+    // clock) and the package folder in force.
     void Apply() const;
 };
 

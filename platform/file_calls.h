@@ -16,6 +16,8 @@ struct FileCalls {
     // Whether the last short read was an error rather than the end.
     bool (*readFailed)(void* file);
     std::size_t (*write)(void* file, const void* data, std::size_t size);
+    // Hands the file's buffered bytes to the system; false when that failed.
+    bool (*flush)(void* file);
     // True when everything written reached the file and the file is closed.
     bool (*close)(void* file);
     bool (*remove)(const std::wstring& path);

@@ -100,6 +100,7 @@ enum class FileMode {
     Read,       // existing file, bytes as stored
     Write,      // created or truncated, bytes as given
     WriteText,  // created or truncated; each line feed written becomes CR LF
+    Append,     // created when missing; bytes as given, after what the file holds
 };
 
 // A file opened by wide path; closed when the object goes.
@@ -126,6 +127,8 @@ public:
     bool ReadAll(std::vector<char>& bytes);
     // Whether every byte reached the file.
     bool Write(const void* data, std::size_t size);
+    // Hands what is buffered to the system; false when that failed.
+    bool Flush();
     // False when the file could not be closed cleanly (buffered bytes may be
     // lost); a file never opened closes fine.
     bool Close();
@@ -168,9 +171,18 @@ std::optional<std::size_t> UnicodeCharacterCount(std::wstring_view text);
 // ---- Debug output ---------------------------------------------------------
 
 // One debug line (Win32: OutputDebugStringW; POSIX: standard error when
-// enabled). Every line also reaches the live DebugCaptures.
+// enabled). Every line also reaches the live DebugCaptures and the debug log
+// file when one is open.
 void DebugLine(std::wstring_view line);
 void SetDebugToStderr(bool enabled);
+
+// From now on every debug line is also appended to the file at `path`: opened
+// once here, each line written whole under one lock, as UTF-8 ending with
+// CR LF, and flushed before DebugLine returns. A file open before is closed
+// first. False when the file cannot be opened (lines then reach no file).
+bool OpenDebugLogFile(const std::wstring& path);
+// Closes the debug log file; later lines reach no file.
+void CloseDebugLogFile();
 
 // Records the debug lines written while it lives (tests).
 class DebugCapture {

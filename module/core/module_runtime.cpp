@@ -80,14 +80,18 @@ void ModuleRuntime::Destroy(bool processExit) {
     std::lock_guard<std::mutex> guard(InstanceLock());
     ModuleRuntime* runtime = instance.exchange(nullptr);
     if (!runtime) return;
-    if (!runtime->StopListener(processExit)) {
+    if (runtime->StopListener(processExit)) {
+        delete runtime;
+    } else {
         // The thread still runs and reaches the registries, the companions
         // and this runtime: none of it may be freed.
         platform::DebugLine(kListenerAbandonedLine);
         KeptRuntimes().push_back(runtime);
-        return;
     }
-    delete runtime;
+    // At process exit the system closes the debug log file: every line is
+    // flushed already, and on Windows a thread the system ended may still
+    // hold its lock.
+    if (!processExit) platform::CloseDebugLogFile();
 }
 
 void ModuleRuntime::SetListenerStopBound(std::uint32_t realMs) { listenerStopBoundRealMs = realMs; }

@@ -1,5 +1,6 @@
 // Debug lines: the OS sink is the backend's; the standard error echo and
-// the captures for tests are the same everywhere and live here.
+// the captures for tests are the same everywhere and live here (the log file
+// in debug_log_file.cpp).
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -43,6 +44,7 @@ void SetDebugToStderr(bool enabled) { toStderr = enabled; }
 void DebugLine(std::wstring_view line) {
     WriteDebugLineToSystem(line);
     if (toStderr) WriteDebugLineToStderr(line);
+    WriteDebugLineToLogFile(line);
     CaptureRegistry& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (auto& capture : r.live) {

@@ -11,6 +11,17 @@ namespace {
 constexpr std::size_t kReadChunkBytes = 4096;
 constexpr char kCarriageReturnLineFeed[] = "\r\n";
 
+const char* OpenModeOf(FileMode mode) {
+    switch (mode) {
+        case FileMode::Read:
+            return "rb";
+        case FileMode::Append:
+            return "ab";
+        default:
+            return "wb";
+    }
+}
+
 }  // namespace
 
 File::~File() { Close(); }
@@ -31,7 +42,7 @@ File& File::operator=(File&& other) noexcept {
 File File::Open(const std::wstring& path, FileMode mode) {
     File file;
     file.mode_ = mode;
-    file.handle_ = CurrentFileCalls().open(path, mode == FileMode::Read ? "rb" : "wb");
+    file.handle_ = CurrentFileCalls().open(path, OpenModeOf(mode));
     return file;
 }
 
@@ -60,7 +71,7 @@ bool File::Write(const void* data, std::size_t size) {
     if (!handle_ || mode_ == FileMode::Read) return false;
     if (size == 0) return true;
     if (data == nullptr) return false;
-    if (mode_ == FileMode::Write) return WriteAll(data, size);
+    if (mode_ != FileMode::WriteText) return WriteAll(data, size);
     const char* bytes = static_cast<const char*>(data);
     std::size_t start = 0;
     for (std::size_t i = 0; i < size; ++i) {
@@ -69,6 +80,11 @@ bool File::Write(const void* data, std::size_t size) {
         start = i + 1;
     }
     return WriteAll(bytes + start, size - start);
+}
+
+bool File::Flush() {
+    if (!handle_ || mode_ == FileMode::Read) return false;
+    return CurrentFileCalls().flush(handle_);
 }
 
 bool File::Close() {

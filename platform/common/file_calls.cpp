@@ -15,9 +15,11 @@ bool StreamFailed(void* file) { return std::ferror(Stream(file)) != 0; }
 std::size_t WriteStream(void* file, const void* data, std::size_t size) {
     return std::fwrite(data, 1, size, Stream(file));
 }
+bool FlushStream(void* file) { return std::fflush(Stream(file)) == 0; }
 bool CloseStream(void* file) { return std::fclose(Stream(file)) == 0; }
 
-const FileCalls kSystemCalls{&OpenNativeFile, &ReadStream, &StreamFailed, &WriteStream, &CloseStream, &RemoveNativeFile};
+const FileCalls kSystemCalls{&OpenNativeFile, &ReadStream, &StreamFailed, &WriteStream, &FlushStream, &CloseStream,
+                             &RemoveNativeFile};
 
 std::atomic<const FileCalls*> current{&kSystemCalls};
 

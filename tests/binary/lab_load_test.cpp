@@ -90,6 +90,30 @@ TEST_F(DeployedModule, TwentyLoadUnloadCyclesWithTheListenerRunning) {
     EXPECT_EQ(PhoneLab_LiveAdapterCount(), 0);
 }
 
+// The deployment's debug log file: each load appends the module's own lines
+// to what the file holds, and each unload closes it.
+TEST_F(DeployedModule, AppendsItsDebugLinesToTheLogFileItsSettingsName) {
+    WriteSettings("debug_log_file = module.log\n");
+    phone_lab::AddPhone(1, "Orvel M10(QH-101)").Attach();
+    const std::wstring log = folder_ / L"module.log";
+    for (std::size_t load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        SharedLibrary module = Load();
+        ASSERT_TRUE(module.IsLoaded());
+        rvx::testhost::AlertRecorder alerts;
+        Export<SetConnectionAlertInterfaceFn>(module, kSetConnectionAlertInterface)(&alerts);
+        ASSERT_TRUE(alerts.WaitForAlerts(1, 120000));
+        EXPECT_TRUE(module.Unload());
+        const std::string line = "[ServiceModule00006]ConnectionManager Device " +
+                                 platform::WideToUtf8(alerts.Alerts().Items()[0].name) + " Connected\r\n";
+        std::string text = platform::test::ReadBytes(log);
+        std::size_t found = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++found;
+        EXPECT_EQ(found, load) << text;
+    }
+    EXPECT_TRUE(platform::RemoveFile(log)) << "closed at unload: Windows deletes no open file";
+}
+
 // Serial ports are exclusive: phones that stay plugged in through unloads
 // are opened and served by every new load.
 TEST_F(DeployedModule, EveryReloadServesThePhonesThatStayedPluggedIn) {

@@ -22,6 +22,7 @@ TEST(ModuleSettings, DefaultsWhenTheFileIsMissing) {
     EXPECT_FALSE(settings.debugToStderr);
     EXPECT_FALSE(settings.clockFactor);
     EXPECT_FALSE(settings.packageFolder);
+    EXPECT_FALSE(settings.debugLogFile);
 }
 
 TEST(ModuleSettings, PackageFolderAbsoluteOrBesideTheModule) {
@@ -77,6 +78,59 @@ TEST(ModuleSettings, NoModuleFolderReadsNothing) {
     std::vector<char> picture;
     EXPECT_FALSE(factory.ReadModelImage(L"Orvel M10(QH-101)", picture));
     EXPECT_EQ(files.OpenedPaths(), std::vector<std::wstring>{});
+}
+
+TEST(ModuleSettings, DebugLogFileBesideTheModuleOrAbsoluteOrNone) {
+    ScratchFolder folder(L"settings_log");
+    const std::wstring absolute = folder / L"absolute.log";
+    struct Case {
+        std::string line;
+        std::optional<std::wstring> file;
+    };
+    const Case cases[] = {
+        {"debug_log_file = module.log\n", folder / L"module.log"},
+        {"debug_log_file = " + platform::WideToUtf8(absolute) + "\n", absolute},
+        {"debug_log_file =\n", std::nullopt},
+        {"# debug_log_file = module.log\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        folder.Write(L"service_module.cfg", c.line);
+        EXPECT_EQ(ModuleSettings::Load(folder.Path()).debugLogFile, c.file);
+    }
+}
+
+// The runtime opens the file at load and closes it when it goes; a file that
+// cannot be opened is told on the other debug channels.
+class DebugLogFileSetting : public ModuleTest {
+protected:
+    void TearDown() override {
+        ModuleTest::TearDown();
+        platform::CloseDebugLogFile();
+    }
+};
+
+TEST_F(DebugLogFileSetting, OpenedAtLoadAndClosedWhenTheRuntimeGoes) {
+    ScratchFolder folder(L"runtime_log");
+    folder.Write(L"service_module.cfg", "debug_log_file = module.log\n");
+    UseModuleFolder(folder.Path());
+    ModuleRuntime::Create();
+    platform::DebugLine(L"while loaded");
+    ModuleRuntime::Destroy(false);
+    platform::DebugLine(L"after the unload");
+    EXPECT_EQ(platform::test::ReadBytes(folder / L"module.log"), "while loaded\r\n");
+}
+
+TEST_F(DebugLogFileSetting, AFileThatCannotBeOpenedIsToldAndNothingElseChanges) {
+    ScratchFolder folder(L"runtime_log_missing");
+    folder.Write(L"service_module.cfg", "debug_log_file = no such folder/module.log\nflash_wait_seconds = 30\n");
+    UseModuleFolder(folder.Path());
+    platform::DebugCapture capture;
+    ModuleSettings settings = ModuleSettings::Load(folder.Path());
+    settings.Apply();
+    EXPECT_EQ(settings.flashWaitSeconds, 30u);
+    EXPECT_TRUE(capture.Contains(L"[ServiceModule00006]service_module.cfg: debug_log_file could not be opened: " +
+                                 (folder / L"no such folder/module.log")));
 }
 
 TEST(PasswordHash, RoundTripsAndMatchesOnlyItsPassword) {

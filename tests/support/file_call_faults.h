@@ -54,13 +54,14 @@ private:
     static std::size_t Write(void* file, const void* data, std::size_t size) {
         return Failing(Call::Write) ? 0 : System().write(file, data, size);
     }
+    static bool Flush(void* file) { return !Failing(Call::Write) && System().flush(file); }
     static bool Close(void* file) {
         bool closed = System().close(file);  // the handle goes either way
         return closed && !Failing(Call::Close);
     }
     static bool Remove(const std::wstring& path) { return !Failing(Call::Remove) && System().remove(path); }
 
-    static FileCalls Table() { return FileCalls{&Open, &Read, &ReadFailed, &Write, &Close, &Remove}; }
+    static FileCalls Table() { return FileCalls{&Open, &Read, &ReadFailed, &Write, &Flush, &Close, &Remove}; }
 
     static inline std::atomic<FileCallFaults*> active_{nullptr};
     mutable std::mutex lock_;
