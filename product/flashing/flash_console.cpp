@@ -202,8 +202,22 @@ void FlashConsole::Prepare(ProgressReporter* progress, const std::vector<std::ws
     succeeded_ = false;
 }
 
+// The phone may be back in flashing mode before the subscription (the
+// updating thread held up after the restart): its notice then reached
+// nobody, so a phone of our name already listed is met as if it had come.
 void FlashConsole::ListenForUsb() {
-    Guarded([&] { calls_.ListenForUsb(this); });
+    if (Guarded(-1, [&] { return calls_.ListenForUsb(this); }) != kFlashOk) return;
+    CallbackScope scope(gate_);
+    if (!scope.Entered() || !flasher_ || !PortOfOurNameListed()) return;
+    TryToOpenDevice();
+}
+
+// Quiet: the port search that follows says what it finds.
+bool FlashConsole::PortOfOurNameListed() {
+    PortList list;
+    if (Guarded(-1, [&] { return flasher_->GetPortInfo(&list); }) != 0) return false;
+    return std::any_of(list.ports.begin(), list.ports.end(),
+                       [&](const FlashPort& port) { return port.deviceName == deviceName_; });
 }
 
 bool FlashConsole::WaitForEnd(std::uint32_t moduleMs) {

@@ -56,7 +56,8 @@ public:
     // console opens only a port it claimed there. Without one (null or not
     // held) it opens a port only when no other port carries its name.
     void UsePortClaims(FlashPortClaims::Turn* turn) { turn_ = turn; }
-    // Subscribes to the library's notices of phones in flashing mode.
+    // Subscribes to the library's notices of phones in flashing mode, and
+    // meets a phone of its name that is listed already.
     void ListenForUsb();
     // True when the run signalled its end within `moduleMs`. Meanwhile an
     // attempt to open the port that failed is tried again every
@@ -103,6 +104,7 @@ private:
     void RetryIfDue();
     // The phone's port found, claimed and opened; false when not.
     bool OpenOwnPort();
+    bool PortOfOurNameListed();
     // The open text of the one port that carries our device name and that
     // no other update holds; false when none, or when it cannot be told.
     bool FindPort(std::wstring& openText);

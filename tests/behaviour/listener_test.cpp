@@ -565,6 +565,9 @@ TEST_P(QuickReplugTest, TheSlotWorksAgainAfterADepartureAndAnArrival) {
     hostobj::HostPhoneInformation info;
     ASSERT_TRUE(WaitUntil([&] { return Info(L"USB 65", info) == 0; })) << "the slot stays dead";
     EXPECT_EQ(platform::WideToUtf8(info.Imei()), phone_lab::Phone(1).Get("imei"));
+    // The phone is recorded before its arrival alert goes out, so the slot
+    // can answer a moment before the host hears of it.
+    EXPECT_TRUE(alerts.WaitForAlerts(3, kListenerBound));
     EXPECT_EQ(SeenAlerts(), (std::vector<SeenAlert>{{L"USB 65", 1}, {L"USB 65", 0}, {L"USB 65", 1}}));
     EXPECT_EQ(alerts.Alerts().Items().back().name, arrival.name);
     EXPECT_EQ(KnownPhones(), 1);

@@ -670,10 +670,13 @@ TEST_F(UpdateTest, TwoPhonesOfOneFlashDeviceNameAreNeverCrossFlashed) {
 // The earlier phone of the name never comes back in flashing mode, so the
 // later update cannot tell its own phone from it: it gives up with the
 // time-out text before it restarts its phone (the earlier update, whose
-// restart alone takes a minute, is still waiting then).
+// restart alone takes five minutes, is still waiting then). The later update
+// must reach its turn within that restart: on a loaded machine its first
+// steps took more than the minute (0.6 s of real time) that was allowed.
 TEST_F(ShortFlashWait, TheLaterPhoneOfANameIsNotRestartedWhileTheEarlierOneIsUnclaimed) {
+    constexpr int kEarlierRestartMs = 300000;
     Add(1).Set("device_name", "OrvelDevice");
-    Add(2).Set("device_name", "OrvelDevice").Set("flash_appears", "0").Set("restart_ms", 60000);
+    Add(2).Set("device_name", "OrvelDevice").Set("flash_appears", "0").Set("restart_ms", kEarlierRestartMs);
     std::wstring first = PlugWithPackages(1, {1, 2});
     std::wstring second = Plug(2);
     platform::DebugCapture debug;

@@ -181,7 +181,7 @@ public:
     int CancelListenMessages(EventListener*) override { return 0; }
     int ListenForUsb(EventListener*) override {
         ++listens;
-        return 0;
+        return listenResult;
     }
     int CancelListenForUsb(EventListener*) override {
         ++cancels;
@@ -190,6 +190,7 @@ public:
 
     FakeFlasher flasher;
     std::atomic<int> releases{0}, listens{0}, cancels{0};
+    int listenResult = 0;
 };
 
 std::vector<std::wstring> TwelveFiles() {
@@ -329,14 +330,43 @@ TEST(FlashConsole, OpensOnlyThePortOfItsNameThatNoOtherUpdateHolds) {
     EXPECT_EQ(calls.flasher.Opened(), (std::vector<std::wstring>{L"port:d"}));
 }
 
+// A phone back in flashing mode before the console subscribed: its notice
+// reached nobody, so the subscription itself finds it; only a port of the
+// console's name, and only once the subscription took.
+struct ListedAtSubscription {
+    const char* what;
+    std::vector<std::wstring> names;
+    int listenResult;
+    std::vector<std::wstring> opened;
+};
+
+TEST(FlashConsole, APhoneListedWhenItSubscribesIsOpenedWithoutANotice) {
+    const ListedAtSubscription cases[] = {
+        {"its own port", {L"e", L"d"}, 0, {L"port:d"}},
+        {"another name's port", {L"e"}, 0, {}},
+        {"a failed subscription", {L"d"}, 1, {}},
+    };
+    for (const ListedAtSubscription& c : cases) {
+        FakeFlashCalls calls;
+        calls.flasher.names = c.names;
+        calls.listenResult = c.listenResult;
+        std::vector<std::wstring> files = TwelveFiles();
+        FlashConsole console(calls);
+        console.Prepare(nullptr, &files, false, L"d");
+        console.ListenForUsb();
+        EXPECT_EQ(calls.flasher.Opened(), c.opened) << c.what;
+        console.Finish();
+    }
+}
+
 TEST(FlashConsole, AfterFinishCallbacksDoNothing) {
     FakeFlashCalls calls;
-    calls.flasher.names = {L"d"};
     std::vector<std::wstring> files = TwelveFiles();
     FlashConsole console(calls);
     console.Prepare(nullptr, &files, false, L"d");
     console.ListenForUsb();
     console.Finish();
+    calls.flasher.names = {L"d"};  // in flashing mode only after the console finished
     console.OnEvent(EUsbConnected, L"");
     console.OnStatus(1);
     EXPECT_TRUE(calls.flasher.opened.empty());
