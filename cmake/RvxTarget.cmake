@@ -17,9 +17,11 @@ else()
   endif()
 endif()
 
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-endif()
+# Warnings, and warnings as errors, for the project's own targets only (not
+# GoogleTest's sources): rvx_apply_warnings() gives them to each, once all
+# folders are added. -DRVX_WERROR=OFF keeps them warnings, for a local try.
+option(RVX_WERROR "Compiler warnings are errors in the project's own targets" ON)
+set(RVX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 set(RVX_SANITIZE "" CACHE STRING "Sanitizers for the native build: address,undefined or thread")
 if(RVX_SANITIZE)
@@ -30,3 +32,50 @@ if(RVX_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+
+# The targets built from the repository's own folders, GoogleTest's left out.
+function(rvx_project_targets out)
+  set(found "")
+  set(pending ${PROJECT_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${dir})
+    if(path MATCHES "^\\.\\./" OR path STREQUAL "")
+      continue()  # another project's sources (GoogleTest) or the root
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "INTERFACE_LIBRARY|UTILITY")
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The top-level folder a target of the repository is defined in.
+function(rvx_target_folder target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${dir})
+  string(REGEX REPLACE "/.*" "" folder "${path}")
+  set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+# Gives every project target RVX_WARNINGS, as errors when RVX_WERROR is on;
+# called once, after all folders are added.
+function(rvx_apply_warnings)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    return()
+  endif()
+  set(flags ${RVX_WARNINGS})
+  if(RVX_WERROR)
+    list(APPEND flags -Werror)
+  endif()
+  rvx_project_targets(targets)
+  foreach(target IN LISTS targets)
+    target_compile_options(${target} PRIVATE ${flags})
+  endforeach()
+endfunction()

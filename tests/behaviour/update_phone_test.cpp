@@ -521,7 +521,9 @@ TEST_P(FlashFailures, EndWith101AndTheFlashingErrorText) {
     EXPECT_EQ(Update(connection, L"20.1.1_PROD", error), 101);
     EXPECT_EQ(error.Text(), kFlashingErrorText);
     EXPECT_TRUE(WaitUntil([&] { return phone.Get("mode") == GetParam().modeAfter; })) << phone.Get("mode");
-    if (phone.Get("mode") == "normal") EXPECT_EQ(SoftwareVersion(connection), L"10.1.1");
+    if (phone.Get("mode") == "normal") {
+        EXPECT_EQ(SoftwareVersion(connection), L"10.1.1");
+    }
     ExpectFlashingReleased();
 }
 
@@ -554,7 +556,7 @@ protected:
 class Stalls : public ShortFlashWait, public ::testing::WithParamInterface<Stall> {};
 
 TEST_P(Stalls, TheBoundEndsTheWait) {
-    phone_lab::Phone phone = Add(1).Set(GetParam().key, GetParam().value);
+    Add(1).Set(GetParam().key, GetParam().value);
     std::wstring connection = PlugWithPackages(1);
     platform::DebugCapture debug;
     HostString error;

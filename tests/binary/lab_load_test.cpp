@@ -139,7 +139,9 @@ TEST_F(DeployedModule, EveryReloadServesThePhonesThatStayedPluggedIn) {
         for (int tries = 0; tries < 100 && result != 0; ++tries) {
             rvx::hostobj::HostPhoneInformation info;
             result = object->GetPhoneInfo(L"c", L"USB 66", 0, &info, nullptr, nullptr, nullptr);
-            if (result == 0) EXPECT_STREQ(info.GetPhoneModel(), L"C21-1(QH-103)");
+            if (result == 0) {
+                EXPECT_STREQ(info.GetPhoneModel(), L"C21-1(QH-103)");
+            }
             if (result != 0) platform::SleepMs(100);
         }
         EXPECT_EQ(result, 0);

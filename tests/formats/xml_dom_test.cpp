@@ -135,7 +135,9 @@ TEST_F(XmlDom, AnIndexOutsideTheListGivesANullNode) {
             EXPECT_EQ(RaisedBy([&] { node = list.get_item(index); }), kS_OK) << index << " of " << length;
             EXPECT_TRUE(node.isNull()) << index << " of " << length;
         }
-        if (length > 0) EXPECT_EQ(list.get_item(length - 1).get_nodeTypedValue(), std::to_wstring(length - 1));
+        if (length > 0) {
+            EXPECT_EQ(list.get_item(length - 1).get_nodeTypedValue(), std::to_wstring(length - 1));
+        }
         text += L"<b>" + std::to_wstring(length) + L"</b>";
     }
 }

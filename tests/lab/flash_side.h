@@ -142,7 +142,7 @@ private:
 };
 
 // One flash console with its own VarnUsbFlash.
-class Console : public EventListener {
+class Console final : public EventListener {
 public:
     Console(std::wstring deviceName, const VarnFlashFiles& files)
         : deviceName_(std::move(deviceName)), files_(files), flasher_(CreateVarnUsbFlash()) {}
