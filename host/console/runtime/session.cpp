@@ -27,7 +27,7 @@ bool AllDigits(const std::string& text) {
 
 }  // namespace
 
-Session::Session(Screen& screen) : screen_(screen), host_(screen) {}
+Session::Session(Screen& screen) : host_(screen) {}
 
 Session::~Session() { End(); }
 

@@ -48,7 +48,6 @@ public:
 private:
     bool WaitForSettledListener();
 
-    Screen& screen_;
     Deployment deployment_;
     ModuleLibrary module_;
     ConsoleHostCallback host_;
