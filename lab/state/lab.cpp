@@ -63,7 +63,8 @@ void CopyText(const std::string& text, char* buffer, int size) {
 // fills it (a library that copies a fixed-size field).
 void CopyUnterminated(const std::string& text, char* buffer, int size) {
     std::size_t length = std::min(text.size(), static_cast<std::size_t>(size));
-    std::memcpy(buffer, text.data(), length);
+    // No terminating zero when the text fills the buffer: that is the fault.
+    std::memcpy(buffer, text.data(), length);  // NOLINT(bugprone-not-null-terminated-result)
     std::memset(buffer + length, 0, static_cast<std::size_t>(size) - length);
 }
 
