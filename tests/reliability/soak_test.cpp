@@ -8,8 +8,7 @@
 // changes to make, 2000 unless set) and RVX_SOAK_SECONDS (real seconds after
 // which no further change is made, 45 unless set; 0: no limit) and
 // RVX_SOAK_HOSTS (host threads, 4 unless set) shape a run; scripts/soak runs
-// the long one. Under Windows the run corrupts the heap (an open finding,
-// docs/reliability.md): there it runs only with RVX_SOAK_WINDOWS=1.
+// the long one.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -319,11 +318,6 @@ protected:
 };
 
 TEST_F(SoakTest, EightPhonesComeAndGoWhileTheHostRunsOperations) {
-#if defined(_WIN32)
-    if (EnvironmentNumber("RVX_SOAK_WINDOWS", 0) == 0)
-        GTEST_SKIP() << "open finding: updates beside other operations and phone changes corrupt the heap under "
-                        "Wine (docs/reliability.md); RVX_SOAK_WINDOWS=1 runs it";
-#endif
     const unsigned seed = EnvironmentNumber("RVX_SOAK_SEED", std::random_device{}());
     const unsigned cycles = EnvironmentNumber("RVX_SOAK_CYCLES", kDefaultCycles);
     const unsigned seconds = EnvironmentNumber("RVX_SOAK_SECONDS", kDefaultSeconds);
