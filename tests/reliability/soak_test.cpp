@@ -42,8 +42,10 @@ constexpr int kExtraRounds = 2;
 constexpr int kUpdateShare = 10;
 constexpr int kYes = 5;
 // Generous bound for what the module must have done (module ms): holds on a
-// loaded machine and under Wine.
-constexpr std::uint32_t kSoakBound = 600000;
+// loaded machine and under Wine, where the host threads' XML work runs one
+// thread at a time, so an alert can wait for an operation that still holds
+// the old port of its slot while queued behind the other threads' scans.
+constexpr std::uint32_t kSoakBound = 3000000;
 constexpr Operation kOtherOperations[] = {Operation::Info, Operation::Offers, Operation::SelfTest, Operation::Backup,
                                           Operation::ManualTest};
 
