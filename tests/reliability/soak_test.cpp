@@ -8,8 +8,7 @@
 // changes to make, 2000 unless set) and RVX_SOAK_SECONDS (real seconds after
 // which no further change is made, 45 unless set; 0: no limit) and
 // RVX_SOAK_HOSTS (host threads, 4 unless set) shape a run; scripts/soak runs
-// the long one. Under Windows the run corrupts the heap (an open finding,
-// docs/reliability.md): there it runs only with RVX_SOAK_WINDOWS=1.
+// the long one.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -43,8 +42,10 @@ constexpr int kExtraRounds = 2;
 constexpr int kUpdateShare = 10;
 constexpr int kYes = 5;
 // Generous bound for what the module must have done (module ms): holds on a
-// loaded machine and under Wine.
-constexpr std::uint32_t kSoakBound = 600000;
+// loaded machine and under Wine, where the host threads' XML work runs one
+// thread at a time, so an alert can wait for an operation that still holds
+// the old port of its slot while queued behind the other threads' scans.
+constexpr std::uint32_t kSoakBound = 3000000;
 constexpr Operation kOtherOperations[] = {Operation::Info, Operation::Offers, Operation::SelfTest, Operation::Backup,
                                           Operation::ManualTest};
 
@@ -319,11 +320,6 @@ protected:
 };
 
 TEST_F(SoakTest, EightPhonesComeAndGoWhileTheHostRunsOperations) {
-#if defined(_WIN32)
-    if (EnvironmentNumber("RVX_SOAK_WINDOWS", 0) == 0)
-        GTEST_SKIP() << "open finding: updates beside other operations and phone changes corrupt the heap under "
-                        "Wine (docs/reliability.md); RVX_SOAK_WINDOWS=1 runs it";
-#endif
     const unsigned seed = EnvironmentNumber("RVX_SOAK_SEED", std::random_device{}());
     const unsigned cycles = EnvironmentNumber("RVX_SOAK_CYCLES", kDefaultCycles);
     const unsigned seconds = EnvironmentNumber("RVX_SOAK_SECONDS", kDefaultSeconds);

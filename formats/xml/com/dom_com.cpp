@@ -4,11 +4,13 @@
 #include <ole2.h>
 #include <msxml2.h>
 
+#include <mutex>
 #include <string>
 
 #include "formats/xml/com/com_ptr.h"
 #include "formats/xml/com_scope.h"
 #include "formats/xml/dom.h"
+#include "platform/common/no_destructor.h"
 
 namespace rvx::xml {
 namespace {
@@ -22,6 +24,27 @@ constexpr IID kIidXmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x
 
 // In-process server, in-process handler and local server together.
 constexpr DWORD kCreationContexts = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
+
+// msxml under Wine parses with a libxml2 built without thread support: its
+// last error and the rest of its state are one for all threads, and two
+// threads meeting parse errors at once (a package scan loads every file of
+// the folder) free the same error text twice; the heap breaks and a later
+// allocation crashes. So the module enters msxml on one thread at a time,
+// releases included. Recursive: a call may drop a handle it replaces.
+class DomCall {
+public:
+    DomCall() : guard_(Lock()) {}
+    DomCall(const DomCall&) = delete;
+    DomCall& operator=(const DomCall&) = delete;
+
+private:
+    static std::recursive_mutex& Lock() {
+        static platform::NoDestructor<std::recursive_mutex> lock;  // outlives every static user
+        return *lock;
+    }
+
+    std::lock_guard<std::recursive_mutex> guard_;
+};
 
 CLSID ToClsid(const ClassId& id) {
     CLSID clsid;
@@ -117,8 +140,14 @@ HRESULT Harden(IXMLDOMDocument* document) {
 }  // namespace
 
 namespace detail {
-void AddRef(Object* object) noexcept { reinterpret_cast<IUnknown*>(object)->AddRef(); }
-void Release(Object* object) noexcept { reinterpret_cast<IUnknown*>(object)->Release(); }
+void AddRef(Object* object) noexcept {
+    DomCall call;
+    reinterpret_cast<IUnknown*>(object)->AddRef();
+}
+void Release(Object* object) noexcept {
+    DomCall call;
+    reinterpret_cast<IUnknown*>(object)->Release();
+}
 }  // namespace detail
 
 ComScope::ComScope() : result_(CoInitialize(nullptr)) {}
@@ -150,6 +179,7 @@ HResult CreateDocument(DomDocument& handle, const ClassId& documentClass) {
 // ---- IXMLDOMNode ------------------------------------------------------------
 
 DomNode DomNode::appendChild(const DomNode& child) const {
+    DomCall call;
     IXMLDOMNode* node = Target<IXMLDOMNode>(ref_);
     ComPtr<IXMLDOMNode> appended;
     Check(node->appendChild(As<IXMLDOMNode>(child.ref()), appended.put()), node, IID_IXMLDOMNode);
@@ -157,6 +187,7 @@ DomNode DomNode::appendChild(const DomNode& child) const {
 }
 
 DomNodeList DomNode::selectNodes(std::string_view xpath) const {
+    DomCall call;
     IXMLDOMNode* node = Target<IXMLDOMNode>(ref_);
     UniqueBstr expression = NarrowToBstr(xpath);
     ComPtr<IXMLDOMNodeList> list;
@@ -165,6 +196,7 @@ DomNodeList DomNode::selectNodes(std::string_view xpath) const {
 }
 
 DomNode DomNode::selectSingleNode(std::string_view xpath) const {
+    DomCall call;
     IXMLDOMNode* node = Target<IXMLDOMNode>(ref_);
     UniqueBstr expression = NarrowToBstr(xpath);
     ComPtr<IXMLDOMNode> found;
@@ -173,12 +205,14 @@ DomNode DomNode::selectSingleNode(std::string_view xpath) const {
 }
 
 void DomNode::put_text(const std::wstring& text) const {
+    DomCall call;
     IXMLDOMNode* node = Target<IXMLDOMNode>(ref_);
     UniqueBstr value(text);
     Check(node->put_text(value.get()), node, IID_IXMLDOMNode);
 }
 
 std::wstring DomNode::get_nodeTypedValue() const {
+    DomCall call;
     IXMLDOMNode* node = Target<IXMLDOMNode>(ref_);
     UniqueVariant value;
     Check(node->get_nodeTypedValue(value.put()), node, IID_IXMLDOMNode);
@@ -186,6 +220,7 @@ std::wstring DomNode::get_nodeTypedValue() const {
 }
 
 DomNamedNodeMap DomNode::get_attributes() const {
+    DomCall call;
     IXMLDOMNode* node = Target<IXMLDOMNode>(ref_);
     ComPtr<IXMLDOMNamedNodeMap> map;
     Check(node->get_attributes(map.put()), node, IID_IXMLDOMNode);
@@ -193,6 +228,7 @@ DomNamedNodeMap DomNode::get_attributes() const {
 }
 
 std::wstring DomNode::get_xml() const {
+    DomCall call;
     IXMLDOMNode* node = Target<IXMLDOMNode>(ref_);
     UniqueBstr text;
     Check(node->get_xml(text.put()), node, IID_IXMLDOMNode);
@@ -202,6 +238,7 @@ std::wstring DomNode::get_xml() const {
 // ---- IXMLDOMElement, IXMLDOMAttribute -----------------------------------------
 
 DomAttribute DomElement::setAttributeNode(const DomAttribute& attribute) const {
+    DomCall call;
     IXMLDOMElement* element = Target<IXMLDOMElement>(ref_);
     ComPtr<IXMLDOMAttribute> replaced;
     Check(element->setAttributeNode(As<IXMLDOMAttribute>(attribute.ref()), replaced.put()), element,
@@ -210,6 +247,7 @@ DomAttribute DomElement::setAttributeNode(const DomAttribute& attribute) const {
 }
 
 std::wstring DomAttribute::get_value() const {
+    DomCall call;
     IXMLDOMAttribute* attribute = Target<IXMLDOMAttribute>(ref_);
     UniqueVariant value;
     Check(attribute->get_value(value.put()), attribute, IID_IXMLDOMAttribute);
@@ -217,6 +255,7 @@ std::wstring DomAttribute::get_value() const {
 }
 
 void DomAttribute::put_value(const std::wstring& value) const {
+    DomCall call;
     IXMLDOMAttribute* attribute = Target<IXMLDOMAttribute>(ref_);
     UniqueVariant text;
     UniqueVariant::MakeString(text, value);
@@ -226,6 +265,7 @@ void DomAttribute::put_value(const std::wstring& value) const {
 // ---- IXMLDOMNodeList, IXMLDOMNamedNodeMap ----------------------------------------
 
 std::int32_t DomNodeList::get_length() const {
+    DomCall call;
     IXMLDOMNodeList* list = Target<IXMLDOMNodeList>(ref_);
     long length = 0;
     Check(list->get_length(&length), list, IID_IXMLDOMNodeList);
@@ -233,6 +273,7 @@ std::int32_t DomNodeList::get_length() const {
 }
 
 DomNode DomNodeList::get_item(std::int32_t index) const {
+    DomCall call;
     IXMLDOMNodeList* list = Target<IXMLDOMNodeList>(ref_);
     ComPtr<IXMLDOMNode> node;
     Check(list->get_item(index, node.put()), list, IID_IXMLDOMNodeList);
@@ -240,6 +281,7 @@ DomNode DomNodeList::get_item(std::int32_t index) const {
 }
 
 DomAttribute DomNamedNodeMap::getNamedItem(std::string_view name) const {
+    DomCall call;
     IXMLDOMNamedNodeMap* map = Target<IXMLDOMNamedNodeMap>(ref_);
     UniqueBstr itemName = NarrowToBstr(name);
     ComPtr<IXMLDOMNode> node;
@@ -255,6 +297,7 @@ DomAttribute DomNamedNodeMap::getNamedItem(std::string_view name) const {
 // ---- IXMLDOMDocument ----------------------------------------------------------
 
 bool DomDocument::load(const std::wstring& path) const {
+    DomCall call;
     IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
     UniqueVariant source;
     UniqueVariant::MakeString(source, path);
@@ -264,6 +307,7 @@ bool DomDocument::load(const std::wstring& path) const {
 }
 
 bool DomDocument::loadXML(const std::wstring& text) const {
+    DomCall call;
     IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
     UniqueBstr source(text);
     VARIANT_BOOL loaded = VARIANT_FALSE;
@@ -272,6 +316,7 @@ bool DomDocument::loadXML(const std::wstring& text) const {
 }
 
 void DomDocument::save(const std::wstring& path) const {
+    DomCall call;
     IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
     UniqueVariant target;
     UniqueVariant::MakeString(target, path);
@@ -279,6 +324,7 @@ void DomDocument::save(const std::wstring& path) const {
 }
 
 DomElement DomDocument::get_documentElement() const {
+    DomCall call;
     IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
     ComPtr<IXMLDOMElement> root;
     Check(document->get_documentElement(root.put()), document, IID_IXMLDOMDocument);
@@ -286,6 +332,7 @@ DomElement DomDocument::get_documentElement() const {
 }
 
 DomNode DomDocument::createProcessingInstruction(std::string_view target, std::string_view data) const {
+    DomCall call;
     IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
     UniqueBstr targetText = NarrowToBstr(target);
     UniqueBstr dataText = NarrowToBstr(data);
@@ -296,6 +343,7 @@ DomNode DomDocument::createProcessingInstruction(std::string_view target, std::s
 }
 
 DomElement DomDocument::createElement(std::string_view tagName) const {
+    DomCall call;
     IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
     UniqueBstr name = NarrowToBstr(tagName);
     ComPtr<IXMLDOMElement> element;
@@ -304,6 +352,7 @@ DomElement DomDocument::createElement(std::string_view tagName) const {
 }
 
 DomAttribute DomDocument::createAttribute(std::string_view name) const {
+    DomCall call;
     IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
     UniqueBstr attributeName = NarrowToBstr(name);
     ComPtr<IXMLDOMAttribute> attribute;
