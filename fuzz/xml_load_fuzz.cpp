@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes, read as UTF-8 text and loaded with loadXML,
 // give either an empty document or one that every reading operation of the
-// layer walks without fault; saving it and loading the file back works.
+// layer walks without fault; saving it and loading the file back gives the
+// same document (its root element writes the same XML text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     xml::DomDocument reloaded;
     xml::CreateDocument(reloaded);
-    if (reloaded.load(saved.path)) Walk(reloaded);
+    Check(reloaded.load(saved.path));
+    Walk(reloaded);
+    Check(reloaded.get_documentElement().get_xml() == document.get_documentElement().get_xml());
     return 0;
 }
