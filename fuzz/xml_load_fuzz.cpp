@@ -1,11 +1,17 @@
 // libFuzzer target: any bytes, read as UTF-8 text and loaded with loadXML,
 // give either an empty document or one that every reading operation of the
-// layer walks without fault; saving it and loading the file back works.
+// layer walks without fault; saving it and loading the file back gives the
+// same root element: the same nodes and attributes under it with the same
+// values. (Not the declaration: a UTF-16 file's is not kept on load. Not
+// the same get_xml text: a document loaded without a declaration has no
+// encoding, and libxml2 then writes an attribute's non-ASCII characters as
+// character references.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "formats/xml/dom.h"
 #include "platform/platform.h"
@@ -48,6 +54,20 @@ void Walk(const xml::DomDocument& document) {
     document.selectNodes("VariantPackingList/Variant/FileList/File");
 }
 
+// The values of the root element's first nodes and attributes, in document order.
+std::vector<std::wstring> Values(const xml::DomDocument& document) {
+    std::vector<std::wstring> values;
+    xml::DomNodeList nodes = document.selectNodes("/*/descendant-or-self::node() | //@*");
+    for (std::int32_t i = 0; i < nodes.get_length() && i < 64; ++i) {
+        try {
+            values.push_back(nodes.get_item(i).get_nodeTypedValue());
+        } catch (const xml::ComError&) {
+            values.push_back(L"\x1F no typed value \x1F");
+        }
+    }
+    return values;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     xml::DomDocument reloaded;
     xml::CreateDocument(reloaded);
-    if (reloaded.load(saved.path)) Walk(reloaded);
+    Check(reloaded.load(saved.path));
+    Walk(reloaded);
+    Check(Values(reloaded) == Values(document));
     return 0;
 }

@@ -267,6 +267,19 @@ TEST_F(XmlDom, SaveWritesTheEncodingTheDeclarationNames) {
     }
 }
 
+// The line feed between top-level nodes is written in the file's encoding:
+// as one bare byte it split the UTF-16 characters after it (found by fuzzing).
+TEST_F(XmlDom, DocumentDeclaredUtf16SavesAFileThatLoadsBack) {
+    BuildResult(document_, "UTF-16");
+    const std::wstring path = folder_ / L"saved.xml";
+    document_.save(path);
+    DomDocument reloaded = Fresh();
+    ASSERT_TRUE(reloaded.load(path)) << ReadBytes(path).size() << " bytes";
+    EXPECT_EQ(reloaded.selectSingleNode("/Result/Item").get_nodeTypedValue(), L"caf\u00E9");
+    EXPECT_EQ(reloaded.get_documentElement().get_attributes().getNamedItem("name").get_value(),
+              L"Caf\u00E9 & <test>");
+}
+
 TEST_F(XmlDom, SaveReplacesAnExistingFile) {
     folder_.Write(L"out.xml", std::string(5000, 'x'));
     BuildResult(document_, "utf-8");

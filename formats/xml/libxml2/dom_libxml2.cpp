@@ -5,6 +5,7 @@
 // handle never outlives its node, even after the document loaded another
 // file. Nodes created but never linked, and nodes taken out of the tree
 // (replaced attributes, text replaced by put_text), are freed with the tree.
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -426,6 +427,18 @@ std::string WithCrLf(const std::string& text) {
     return out;
 }
 
+// The line feed after a top-level node, in the encoding the nodes are written
+// in: a bare "\n" byte would break a UTF-16 file in the middle of a character.
+void AppendLineFeed(xmlBufferPtr buffer, const char* encoding) {
+    const int before = xmlBufferLength(buffer);
+    if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding)) {
+        std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> lineFeed(xmlBufferCreate(), xmlBufferFree);
+        if (lineFeed && xmlBufferCCat(lineFeed.get(), "\n") == 0) xmlCharEncOutFunc(handler, buffer, lineFeed.get());
+        xmlCharEncCloseFunc(handler);
+    }
+    if (xmlBufferLength(buffer) == before) xmlBufferCCat(buffer, "\n");
+}
+
 // Serialises `node` in `encoding` without libxml2's own declaration: an "xml"
 // instruction node, where the document has one, writes it.
 std::string Serialise(xmlNodePtr node, const char* encoding, Style style) {
@@ -444,7 +457,7 @@ std::string Serialise(xmlNodePtr node, const char* encoding, Style style) {
         for (xmlNodePtr child = node->children; child; child = child->next) {
             xmlSaveTree(save, child);
             xmlSaveFlush(save);
-            xmlBufferCCat(buffer, "\n");
+            AppendLineFeed(buffer, encoding);
         }
     } else {
         xmlSaveTree(save, node);
