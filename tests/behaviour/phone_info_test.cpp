@@ -63,9 +63,6 @@ struct ReadFault {
     const wchar_t* failLine;
 };
 
-// Named by its call: without a printer GoogleTest dumps the bytes, padding included.
-void PrintTo(const ReadFault& fault, std::ostream* out) { *out << fault.call; }
-
 class PhoneInfoReadFault : public ProductTest, public ::testing::WithParamInterface<ReadFault> {};
 
 // Each read failing in turn: only the type designator ends the operation;
