@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "product/firmware_offers.h"
+#include "product/rules/firmware_offers.h"
 
 namespace {
 

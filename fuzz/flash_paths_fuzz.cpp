@@ -22,7 +22,7 @@
 
 #include "formats/xml/dom.h"
 #include "fuzz/fuzz_support.h"
-#include "product/package_choice.h"
+#include "product/rules/package_choice.h"
 #include "values/firmware.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "product/flash_console.h"
+#include "product/flashing/flash_console.h"
 #include "progress/progress_reporter.h"
 
 namespace {
