@@ -8,9 +8,9 @@
 namespace rvx {
 
 struct ConnectedPhone {
-    std::string connectionId;  // narrow form of one of the eight ids
-    std::string portName;      // ANSI code page, from the port mapping
-    std::string deviceName;    // ANSI code page, from the port mapping
+    std::string connectionId;   // narrow form of one of the eight ids
+    std::string portName;       // ANSI code page, from the port mapping
+    std::string deviceName;     // ANSI code page, from the port mapping
     unsigned char present = 1;  // whether the last port mapping read listed the port
 };
 

@@ -52,7 +52,8 @@ std::optional<PhoneWatch::AnsweringPort> PhoneWatch::FirstAnsweringPort(const st
         std::shared_ptr<OpenAdapter> adapter = OpenPhoneAdapter(*portNumber, connectionId);
         // A port that does not answer as a phone (another make's serial
         // device) is closed again as `adapter` goes.
-        if (adapter && LinkAnswers(adapter.get())) return AnsweringPort{record, std::move(portName), std::move(adapter)};
+        if (adapter && LinkAnswers(adapter.get()))
+            return AnsweringPort{record, std::move(portName), std::move(adapter)};
     }
     return std::nullopt;
 }

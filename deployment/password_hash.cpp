@@ -41,8 +41,10 @@ std::wstring ToHex(const std::vector<std::uint8_t>& bytes) {
 std::vector<std::wstring> SplitFields(const std::wstring& text) {
     std::vector<std::wstring> fields(1);
     for (wchar_t c : text) {
-        if (c == L':') fields.emplace_back();
-        else fields.back() += c;
+        if (c == L':')
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     return fields;
 }

@@ -120,9 +120,13 @@ void ConfigFile::CutAtComment(std::wstring& line) const {
     if (at != std::wstring::npos) line.erase(at);
 }
 
-bool ConfigFile::HasSeparator(const std::wstring& line) const { return FindText(line, separator) != std::wstring::npos; }
+bool ConfigFile::HasSeparator(const std::wstring& line) const {
+    return FindText(line, separator) != std::wstring::npos;
+}
 
-bool ConfigFile::HasEndMarker(const std::wstring& line) const { return FindText(line, endMarker) != std::wstring::npos; }
+bool ConfigFile::HasEndMarker(const std::wstring& line) const {
+    return FindText(line, endMarker) != std::wstring::npos;
+}
 
 // A value runs on over the following lines until a blank line, a line with
 // a separator or the end marker; that line is read ahead and handled next.

@@ -21,7 +21,8 @@ struct Syntax {
 
 // The first input byte picks one; the locale files' syntax is the common case.
 constexpr Syntax kSyntaxes[] = {
-    {L"=", L"#", L"EndConfigFile"}, {L"=", L"#", L""}, {L":=", L"//", L"END"}, {L"", L"", L""}, {L"\u00E9", L"\u00FF", L"\n"},
+    {L"=", L"#", L"EndConfigFile"}, {L"=", L"#", L""}, {L":=", L"//", L"END"}, {L"", L"", L""},
+    {L"\u00E9", L"\u00FF", L"\n"},
 };
 
 // The input goes through a real file, as the reader only reads files. The
@@ -32,8 +33,8 @@ public:
     InputFile() {
         std::wstring folder = platform::EnvironmentVariable(L"TMPDIR");
         if (folder.empty()) folder = platform::CurrentDirectory();
-        path_ = platform::WithTrailingSeparator(folder) + L"config_file_fuzz." + std::to_wstring(std::random_device{}()) +
-                L".cfg";
+        path_ = platform::WithTrailingSeparator(folder) + L"config_file_fuzz." +
+                std::to_wstring(std::random_device{}()) + L".cfg";
         pathUtf8_ = platform::WideToUtf8(path_);
     }
     ~InputFile() { platform::RemoveFile(path_); }

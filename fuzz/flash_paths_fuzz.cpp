@@ -40,8 +40,10 @@ bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 std::vector<std::wstring> Parts(const std::wstring& name) {
     std::vector<std::wstring> parts(1);
     for (wchar_t c : name) {
-        if (IsSeparator(c)) parts.emplace_back();
-        else parts.back() += c;
+        if (IsSeparator(c))
+            parts.emplace_back();
+        else
+            parts.back() += c;
     }
     return parts;
 }
@@ -51,7 +53,8 @@ const std::set<std::wstring>& DeviceNames() {
     static const std::set<std::wstring> names = [] {
         std::set<std::wstring> all = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
         for (const wchar_t* stem : {L"COM", L"LPT"}) {
-            for (wchar_t digit : std::wstring(L"0123456789\u00b9\u00b2\u00b3")) all.insert(stem + std::wstring(1, digit));
+            for (wchar_t digit : std::wstring(L"0123456789\u00b9\u00b2\u00b3"))
+                all.insert(stem + std::wstring(1, digit));
         }
         return all;
     }();
@@ -92,8 +95,10 @@ void CheckDeviceNameVariants(const std::wstring& part) {
     if (!rvx::IsReservedDeviceName(part)) return;
     std::wstring swapped = part;
     for (wchar_t& c : swapped) {
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
-        else if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 32);
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - 32);
+        else if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c + 32);
     }
     for (const std::wstring& variant : {swapped, part + L".txt", part + L".", part + L" ", part + L" .x"})
         Check(rvx::IsReservedDeviceName(variant));

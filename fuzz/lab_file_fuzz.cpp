@@ -66,8 +66,9 @@ std::string WrittenOut(const lab::LabFileContent& content, const std::vector<std
         for (const auto& [key, value] : Fields(phone, keys)) text += key + " = \"" + value + "\"\n";
     }
     for (const lab::Fault& fault : content.faults) {
-        text += "[fault]\ncall = " + std::string(lab::CallName(fault.call)) + "\nphone = " + std::to_string(fault.phone) +
-                "\nresult = " + std::to_string(fault.result) + "\ntimes = " + Times(fault.remaining) + "\n";
+        text += "[fault]\ncall = " + std::string(lab::CallName(fault.call)) +
+                "\nphone = " + std::to_string(fault.phone) + "\nresult = " + std::to_string(fault.result) +
+                "\ntimes = " + Times(fault.remaining) + "\n";
     }
     return text;
 }

@@ -38,7 +38,8 @@ private:
 // The host folder of this process's own under the temporary folder.
 const std::wstring& HostFolder() {
     static const std::wstring folder = [] {
-        std::wstring root = platform::TemporaryFolder() + L"manual_test_fuzz." + std::to_wstring(std::random_device{}());
+        std::wstring root =
+            platform::TemporaryFolder() + L"manual_test_fuzz." + std::to_wstring(std::random_device{}());
         platform::CreateDirectory(root);
         platform::SetHostExecutableFolderOverride(root);
         return platform::HostExecutableFolder();

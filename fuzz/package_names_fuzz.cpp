@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring prefix = designator + L"_";
     bool fits = false;
     for (const std::wstring& name : written) {
-        const bool excluded = name.compare(0, std::wcslen(rvx::CVPLConfig::kExcludedName),
-                                           rvx::CVPLConfig::kExcludedName) == 0;
+        const bool excluded =
+            name.compare(0, std::wcslen(rvx::CVPLConfig::kExcludedName), rvx::CVPLConfig::kExcludedName) == 0;
         fits = fits || (!excluded && name.compare(0, prefix.size(), prefix) == 0);
     }
 

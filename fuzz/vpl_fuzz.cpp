@@ -29,7 +29,8 @@ const std::wstring& Folder() {
     static const std::wstring folder = [] {
         std::wstring base = platform::EnvironmentVariable(L"TMPDIR");
         if (base.empty()) base = platform::CurrentDirectory();
-        std::wstring root = platform::WithTrailingSeparator(base) + L"vpl_fuzz." + std::to_wstring(std::random_device{}());
+        std::wstring root =
+            platform::WithTrailingSeparator(base) + L"vpl_fuzz." + std::to_wstring(std::random_device{}());
         platform::SetCommonAppDataFolderOverride(root);
         std::wstring packages = rvx::PackageFolder();
         for (std::size_t at = packages.find(platform::kPathSeparator, root.size()); at != std::wstring::npos;

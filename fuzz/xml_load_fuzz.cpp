@@ -28,7 +28,8 @@ void Check(bool condition) {
 std::wstring SavePath() {
     std::wstring folder = platform::EnvironmentVariable(L"TMPDIR");
     if (folder.empty()) folder = platform::CurrentDirectory();
-    return platform::WithTrailingSeparator(folder) + L"xml_load_fuzz." + std::to_wstring(std::random_device{}()) + L".xml";
+    return platform::WithTrailingSeparator(folder) + L"xml_load_fuzz." + std::to_wstring(std::random_device{}()) +
+           L".xml";
 }
 
 struct SaveFile {

@@ -23,8 +23,8 @@ public:
     CProduct(const CProduct&) = delete;
     CProduct& operator=(const CProduct&) = delete;
 
-    virtual int GetPhoneInfo(std::wstring callerId, int checkForUpdates, IPhoneInformation* info,
-                             int* updateInfoFilled, IUpdateInformation* update, IString* errorText) = 0;
+    virtual int GetPhoneInfo(std::wstring callerId, int checkForUpdates, IPhoneInformation* info, int* updateInfoFilled,
+                             IUpdateInformation* update, IString* errorText) = 0;
     virtual int GetPhoneStatus(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
                                HostChannel* hostChannel, int* firstValue, int* secondValue, IString* errorText) = 0;
     virtual int GetFirmwareUpdateInfo(std::wstring callerId, std::wstring modelName, ProgressReporter* progress,
@@ -34,9 +34,9 @@ public:
     virtual int BackupUserData(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
                                HostChannel* hostChannel, int a4, PelmArg a5, IStringList* contentList,
                                IString* backupId, IString* errorText) = 0;
-    virtual int RestoreUserData(std::wstring callerId, IPhoneIdentifier* phoneIdentifier,
-                                ProgressReporter* progress, HostChannel* hostChannel, std::wstring a4, PelmArg a5,
-                                IStringList* contentList, IString* errorText) = 0;
+    virtual int RestoreUserData(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                                HostChannel* hostChannel, std::wstring a4, PelmArg a5, IStringList* contentList,
+                                IString* errorText) = 0;
     virtual int UpdatePhone(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
                             HostChannel* hostChannel, int a4, std::wstring a5, int nUpdateFirmware, int bRefurbish,
                             std::wstring firmwareId, std::wstring a9, IString* errorText) = 0;

@@ -53,11 +53,10 @@ public:
                     HostChannel* hostChannel, int a4, std::wstring a5, int nUpdateFirmware, int bRefurbish,
                     std::wstring firmwareId, std::wstring a9, IString* errorText) override;
     int GetSettingsDefinitions(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
-                               HostChannel* hostChannel, int withDefaults, IBinary* definitions,
-                               IBinary* defaultValues, IString* errorText) override;
-    int GetSettingsDefaultValues(std::wstring callerId, IPhoneIdentifier* phoneIdentifier,
-                                 ProgressReporter* progress, HostChannel* hostChannel, int a4,
-                                 IBinary* defaultValues, IString* errorText) override;
+                               HostChannel* hostChannel, int withDefaults, IBinary* definitions, IBinary* defaultValues,
+                               IString* errorText) override;
+    int GetSettingsDefaultValues(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                                 HostChannel* hostChannel, int a4, IBinary* defaultValues, IString* errorText) override;
     int WriteSettings(std::wstring callerId, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
                       HostChannel* hostChannel, IBinary* settingsData, IString* errorText) override;
     // 0 when the identifier's first text is the IMEI the phone on this
@@ -85,8 +84,8 @@ private:
     // The factory's picture of the model `info` names, or one zero byte.
     void WriteModelPicture(IPhoneInformation& info) const;
     // Fills `update` with the versions offered; false when no package fits.
-    bool OfferFirmware(IUpdateInformation& update, const std::wstring& typeDesignator,
-                       const std::wstring& productCode, const std::wstring& phoneVersion);
+    bool OfferFirmware(IUpdateInformation& update, const std::wstring& typeDesignator, const std::wstring& productCode,
+                       const std::wstring& phoneVersion);
 
     // ---- the phone update (operations/update_phone.cpp) ----
     // The package file of the version `firmwareId` names among the offers,

@@ -64,8 +64,8 @@ bool CSampleProductExt::AskUser(HostChannel* hostChannel, const std::wstring& ti
     return answer == kAnswerYes;
 }
 
-int CSampleProductExt::RunManualHardwareTest(HostChannel* hostChannel, ProgressReporter* progress,
-                                             IBinary* definitions, IBinary* resultFile, IString* errorText) {
+int CSampleProductExt::RunManualHardwareTest(HostChannel* hostChannel, ProgressReporter* progress, IBinary* definitions,
+                                             IBinary* resultFile, IString* errorText) {
     std::wstring text = DefinitionsText(definitions);
     platform::DebugLine(text);
     xml::ComScope com;  // before every handle, so it outlives them

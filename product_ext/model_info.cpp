@@ -25,9 +25,15 @@ struct ModelRow {
 
 const std::vector<ModelRow>& ModelRows() {
     static const std::vector<ModelRow> rows = {
-        {L"PH-1", L"SamplePhoneModel1 (PH-1)", {L"PH-1 ConnectionDevice1", L"PH-1 ConnectionDevice2"}, nullptr,
+        {L"PH-1",
+         L"SamplePhoneModel1 (PH-1)",
+         {L"PH-1 ConnectionDevice1", L"PH-1 ConnectionDevice2"},
+         nullptr,
          {0, 1, 1, 0, 1, 0}},
-        {L"PH-2", L"SamplePhoneModel2 (PH-2)", {L"PH-2 ConnectionDevice1", L"PH-2 ConnectionDevice2"}, nullptr,
+        {L"PH-2",
+         L"SamplePhoneModel2 (PH-2)",
+         {L"PH-2 ConnectionDevice1", L"PH-2 ConnectionDevice2"},
+         nullptr,
          {0, 1, 1, 0, 1, 0}},
         {L"QH-105", L"Orvel S30(QH-105)", {L"LC-201"}, kSharedPictureModel, {1, 1, 1, 1, 1, 1}},
         {L"QH-106", L"Orvel S30i(QH-106)", {L"LC-201"}, kSharedPictureModel, {1, 1, 1, 1, 1, 1}},

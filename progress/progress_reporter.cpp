@@ -15,8 +15,8 @@ struct ProgressDelivery {
     // Recursive like a critical section: a host that reports again from
     // inside OnProgress must not deadlock its own delivery thread.
     std::recursive_mutex lock;
-    bool pending = false;  // a thread has started and not yet delivered
-    bool inHost = false;   // the delivery thread is inside OnProgress
+    bool pending = false;         // a thread has started and not yet delivered
+    bool inHost = false;          // the delivery thread is inside OnProgress
     bool reportedInHost = false;  // the host reported from inside OnProgress
     IHostCallback* host = nullptr;
     const wchar_t* callerId = nullptr;

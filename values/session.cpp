@@ -6,8 +6,8 @@
 
 namespace rvx {
 
-CProxySettings::CProxySettings(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3,
-                               const wchar_t* text4, const wchar_t* text5)
+CProxySettings::CProxySettings(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3, const wchar_t* text4,
+                               const wchar_t* text5)
     : proxyText1_(TextOrEmpty(text1)),
       proxyText2_(TextOrEmpty(text2)),
       proxyText3_(TextOrEmpty(text3)),

@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
             std::size_t after = platform::ResidentBytes();
             perDocument.push_back((static_cast<double>(after) - static_cast<double>(before)) / documents);
         }
-        std::printf("value %-58s %9.1f B  (runs:", ("resident growth per self-test document, " +
-                                                   std::to_string(documents) + " documents").c_str(),
+        std::printf("value %-58s %9.1f B  (runs:",
+                    ("resident growth per self-test document, " + std::to_string(documents) + " documents").c_str(),
                     Median(perDocument));
         for (double v : perDocument) std::printf(" %.1f", v);
         std::printf(")\n");

@@ -200,13 +200,12 @@ std::vector<TimedOperation> TimedOperations(bool withBackup) {
          }},
     };
     if (withBackup)
-        operations.push_back({"backup (1 s + 101 x 200 ms) / 21.2 s", 21200,
-                              [](IPelmManufacturer& m, IPhoneIdentifier* id) {
-                                  hostobj::HostStringList list;
-                                  hostobj::HostString backupId;
-                                  return m.BackupUserData(L"bench", L"USB 65", id, 0, nullptr, &list, &backupId,
-                                                          nullptr);
-                              }});
+        operations.push_back(
+            {"backup (1 s + 101 x 200 ms) / 21.2 s", 21200, [](IPelmManufacturer& m, IPhoneIdentifier* id) {
+                 hostobj::HostStringList list;
+                 hostobj::HostString backupId;
+                 return m.BackupUserData(L"bench", L"USB 65", id, 0, nullptr, &list, &backupId, nullptr);
+             }});
     return operations;
 }
 
@@ -448,11 +447,8 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     const std::pair<const char*, void (*)(const Options&)> figures[] = {
-        {"timed", MeasureTimedOperations},
-        {"connections", MeasureGetConnections},
-        {"idle", MeasureIdle},
-        {"memory", MeasureMemory},
-        {"packages", MeasurePackageScan},
+        {"timed", MeasureTimedOperations}, {"connections", MeasureGetConnections}, {"idle", MeasureIdle},
+        {"memory", MeasureMemory},         {"packages", MeasurePackageScan},
     };
     for (const auto& [name, measure] : figures)
         if (options.only.empty() || options.only == name) measure(options);

@@ -33,7 +33,8 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
         ->transform(AbsolutePath);
     app.add_option("--module", global.moduleFile, "the module file to load; the one beside the console without it")
         ->transform(AbsolutePath);
-    app.add_flag("--json", global.json, "one JSON document on standard output, progress as JSON lines on standard error");
+    app.add_flag("--json", global.json,
+                 "one JSON document on standard output, progress as JSON lines on standard error");
     app.add_flag("--debug", global.debugLines, "the module's debug lines on standard error (Linux)");
 }
 
@@ -158,7 +159,8 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
     } catch (const CLI::ParseError& error) {
         // An unknown word ends up left over, behind the missing-command error.
         std::vector<std::string> left = app.remaining();
-        std::string message = left.empty() ? std::string(error.what()) : "unknown command or argument: " + Join(left, " ");
+        std::string message =
+            left.empty() ? std::string(error.what()) : "unknown command or argument: " + Join(left, " ");
         streams.err << "rvx-console: " << message << "\nRun rvx-console --help for the commands and options.\n";
         return kExitUsage;
     }

@@ -32,8 +32,8 @@ IFirmwareVersion* HostFirmwareVersionList::GetAt(unsigned int index) {
 IFirmwareVersion* HostFirmwareVersionList::Add(const wchar_t* id, const wchar_t* name, const wchar_t* variant,
                                                const wchar_t* description) {
     Log(L"Add", id, name, variant, description);
-    return items_.Append(std::make_unique<HostFirmwareVersion>(CopyText(id), CopyText(name), CopyText(variant),
-                                                               CopyText(description)));
+    return items_.Append(
+        std::make_unique<HostFirmwareVersion>(CopyText(id), CopyText(name), CopyText(variant), CopyText(description)));
 }
 
 }  // namespace rvx::hostobj

@@ -57,8 +57,7 @@ public:
         return WaitUntil([&] { return items_.size() >= count; }, moduleMs);
     }
     // True when `match` holds for at least `count` records within `moduleMs`.
-    bool WaitForMatches(const std::function<bool(const T&)>& match, std::size_t count,
-                        std::uint32_t moduleMs) const {
+    bool WaitForMatches(const std::function<bool(const T&)>& match, std::size_t count, std::uint32_t moduleMs) const {
         return WaitUntil([&] { return CountLocked(match) >= count; }, moduleMs);
     }
     std::size_t CountMatching(const std::function<bool(const T&)>& match) const {

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "host/host_objects/call_log.h"
-#include "host/test_host/hook.h"
 #include "host/host_objects/recording.h"
+#include "host/test_host/hook.h"
 #include "rvx/host.h"
 
 namespace rvx::testhost {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/host_objects/call_log.h"
-#include "host/test_host/hook.h"
 #include "host/host_objects/recording.h"
+#include "host/test_host/hook.h"
 #include "rvx/host.h"
 
 namespace rvx::testhost {
@@ -21,7 +21,7 @@ namespace rvx::testhost {
 struct ProgressReport {
     std::wstring callerId;
     const void* callerIdAddress = nullptr;  // the text pointer as passed, to tell whose text it is
-    bool hasProgress = false;  // the four values below are 0/empty without one
+    bool hasProgress = false;               // the four values below are 0/empty without one
     int activity = 0;
     std::wstring text;
     int value1 = 0;

@@ -17,9 +17,7 @@ public:
     }
     int ClosePort() override { return PhoneLabService_ClosePort(handle_); }
     int GetModelName(char* buffer, int size) override { return Read(PHONE_LAB_GET_MODEL_NAME, buffer, size); }
-    int GetTypeDesignator(char* buffer, int size) override {
-        return Read(PHONE_LAB_GET_TYPE_DESIGNATOR, buffer, size);
-    }
+    int GetTypeDesignator(char* buffer, int size) override { return Read(PHONE_LAB_GET_TYPE_DESIGNATOR, buffer, size); }
     int GetCPC(char* buffer, int size) override { return Read(PHONE_LAB_GET_CPC, buffer, size); }
     int GetIMEINumber(char* buffer, int size) override { return Read(PHONE_LAB_GET_IMEI_NUMBER, buffer, size); }
     int GetHWID(char* buffer, int size) override { return Read(PHONE_LAB_GET_HWID, buffer, size); }

@@ -90,8 +90,8 @@ std::string VplText(const std::vector<std::wstring>& productCodes, const std::ve
     return text;
 }
 
-bool WritePackageFolder(const std::wstring& folder, const std::vector<PackagePhone>& phones,
-                        GeneratedFolder& written, const PackageOptions& options) {
+bool WritePackageFolder(const std::wstring& folder, const std::vector<PackagePhone>& phones, GeneratedFolder& written,
+                        const PackageOptions& options) {
     written = {};
     if (options.versionsPerShape < 1 || options.versionsPerShape > 9 || options.flashFilesPerPackage < 0) return false;
     if (!platform::CreateDirectory(folder)) return false;

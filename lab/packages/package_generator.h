@@ -43,8 +43,8 @@ std::wstring PackageDesignator(const std::wstring& typeDesignator);
 
 // Writes the folder (created when missing; existing files of the same names
 // are replaced). False when a file cannot be written.
-bool WritePackageFolder(const std::wstring& folder, const std::vector<PackagePhone>& phones,
-                        GeneratedFolder& written, const PackageOptions& options = {});
+bool WritePackageFolder(const std::wstring& folder, const std::vector<PackagePhone>& phones, GeneratedFolder& written,
+                        const PackageOptions& options = {});
 
 // One VPL document naming `productCodes` and listing `flashFiles`, UTF-8.
 std::string VplText(const std::vector<std::wstring>& productCodes, const std::vector<std::wstring>& flashFiles);

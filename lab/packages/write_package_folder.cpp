@@ -14,8 +14,9 @@ namespace {
 namespace platform = rvx::platform;
 
 int Usage() {
-    std::fprintf(stderr, "usage: phone_lab_packages <folder> <type designator>=<product code>...\n"
-                         "example: phone_lab_packages packages QH-102=059A001 QH-101=059A002\n");
+    std::fprintf(stderr,
+                 "usage: phone_lab_packages <folder> <type designator>=<product code>...\n"
+                 "example: phone_lab_packages packages QH-102=059A001 QH-101=059A002\n");
     return 2;
 }
 

@@ -7,12 +7,35 @@ namespace rvx::lab {
 namespace {
 
 constexpr std::array<std::string_view, PHONE_LAB_CALL_COUNT> kCallNames = {
-    "CreateDataAdapter", "ReleaseDataAdapter", "OpenPort",          "ClosePort",          "GetModelName",
-    "GetTypeDesignator", "GetCPC",             "GetIMEINumber",     "GetHWID",            "GetSWVersion",
-    "GetPsnNumber",      "GetSelfTestResult",  "GetHardwareTest",   "RestartPhone",       "GetLastErrorText",
-    "CreatePhoneDetect", "ReleasePhoneDetect", "GetDeviceList",     "GetMapingList",      "CreateVarnUsbFlash",
-    "ReleaseVarnUsbFlash", "ListenMessages",   "CancelListenMessages", "ListenForUsb",     "CancelListenForUsb",
-    "GetPortInfo",       "OpenDevice",         "FlashDevice",       "CloseDevice",
+    "CreateDataAdapter",
+    "ReleaseDataAdapter",
+    "OpenPort",
+    "ClosePort",
+    "GetModelName",
+    "GetTypeDesignator",
+    "GetCPC",
+    "GetIMEINumber",
+    "GetHWID",
+    "GetSWVersion",
+    "GetPsnNumber",
+    "GetSelfTestResult",
+    "GetHardwareTest",
+    "RestartPhone",
+    "GetLastErrorText",
+    "CreatePhoneDetect",
+    "ReleasePhoneDetect",
+    "GetDeviceList",
+    "GetMapingList",
+    "CreateVarnUsbFlash",
+    "ReleaseVarnUsbFlash",
+    "ListenMessages",
+    "CancelListenMessages",
+    "ListenForUsb",
+    "CancelListenForUsb",
+    "GetPortInfo",
+    "OpenDevice",
+    "FlashDevice",
+    "CloseDevice",
 };
 
 bool Matches(const Fault& fault, Call call, int phone) {
@@ -39,8 +62,8 @@ bool HandsOutText(Call call) {
 bool GoesOverTheLink(Call call) { return call >= PHONE_LAB_GET_MODEL_NAME && call <= PHONE_LAB_GET_LAST_ERROR_TEXT; }
 
 std::optional<int> FaultTable::Take(Call call, int phone) {
-    auto found = std::find_if(faults_.begin(), faults_.end(),
-                              [&](const Fault& fault) { return Matches(fault, call, phone); });
+    auto found =
+        std::find_if(faults_.begin(), faults_.end(), [&](const Fault& fault) { return Matches(fault, call, phone); });
     if (found == faults_.end()) return std::nullopt;
     int result = found->result;
     if (found->remaining != kAlways && --found->remaining <= 0) faults_.erase(found);

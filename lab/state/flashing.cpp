@@ -110,9 +110,7 @@ void FlashBench::StartCycle(Phone& phone, int number, int adapter) {
 }
 
 // Detached, so that nothing has to join it; EndCycles waits for the count.
-void FlashBench::RunCycle(int number, unsigned long cycle) {
-    CycleRun(*this, number, cycle).Run();
-}
+void FlashBench::RunCycle(int number, unsigned long cycle) { CycleRun(*this, number, cycle).Run(); }
 
 Phone* FlashBench::CycleOwner(int number, unsigned long cycle) {
     Phone* phone = phones_.FindPhone(number);
@@ -296,7 +294,8 @@ int FlashBench::VisitFlashPorts(PhoneLabPortVisitor visit, void* context) {
         if (std::optional<int> fault = calls_.Enter(PHONE_LAB_GET_PORT_INFO, kAnyPhone)) return *fault;
         if (!visit) return PHONE_LAB_BAD_ARGUMENT;
         for (const auto& [number, phone] : phones_.Phones()) {
-            if (InFlashingMode(phone) && phone.flashListed) ports.emplace_back(phone.flashPort, phone.FlashDeviceName());
+            if (InFlashingMode(phone) && phone.flashListed)
+                ports.emplace_back(phone.flashPort, phone.FlashDeviceName());
         }
     }
     for (const auto& [openText, deviceName] : ports) visit(context, openText.c_str(), deviceName.c_str());

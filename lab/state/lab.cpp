@@ -78,9 +78,7 @@ void CopyTextAs(const Phone* phone, Call call, const std::string& text, char* bu
 
 bool ValidBuffer(const char* buffer, int size) { return buffer != nullptr && size >= 1; }
 
-std::wstring FaultText(Call call) {
-    return L"injected fault in " + Utf8ToWide(std::string(CallName(call)));
-}
+std::wstring FaultText(Call call) { return L"injected fault in " + Utf8ToWide(std::string(CallName(call))); }
 
 // The serial port of a phone exists while it is plugged in, mapped and in
 // normal mode.
@@ -324,7 +322,7 @@ int Lab::ClosePort(int handle) {
     return WithInstance(calls_, adapters_, handle, {PHONE_LAB_CLOSE_PORT}, [&](Adapter& adapter) -> int {
         Phone* phone = adapter.open ? FindPhone(adapter.phone) : nullptr;
         if (phone && phone->closePortMs > 0) lock.Sleep(phone->closePortMs);  // other calls go on; the port stays held
-        if (Adapter* still = adapters_.Find(handle)) Unlink(*still);           // else released meanwhile
+        if (Adapter* still = adapters_.Find(handle)) Unlink(*still);          // else released meanwhile
         return PHONE_LAB_OK;
     });
 }

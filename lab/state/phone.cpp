@@ -403,9 +403,7 @@ void OutcomeList::ContinueFrom(const OutcomeList& earlier) {
     if (earlier.values_ == values_) next_ = earlier.next_;
 }
 
-std::wstring Phone::PortName() const {
-    return portName ? *portName : kPortNamePrefix + std::to_wstring(port) + L")";
-}
+std::wstring Phone::PortName() const { return portName ? *portName : kPortNamePrefix + std::to_wstring(port) + L")"; }
 
 std::wstring Phone::FlashDeviceName() const { return flashDeviceName ? *flashDeviceName : deviceName; }
 

@@ -1,10 +1,10 @@
 // The six exports and the module's load and unload hooks. Nothing escapes
 // them: each catches at its edge and answers with its failure result.
+#include "rvx/exports.h"
 #include "module/core/manufacturer.h"
 #include "module/core/manufacturer_ext.h"
 #include "module/core/module_runtime.h"
 #include "platform/module_entry.h"
-#include "rvx/exports.h"
 
 namespace rvx {
 

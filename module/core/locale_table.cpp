@@ -1,7 +1,7 @@
 #include "module/core/locale_table.h"
 
-#include "rvx/result_codes.h"
 #include "platform/platform.h"
+#include "rvx/result_codes.h"
 
 namespace rvx {
 namespace {

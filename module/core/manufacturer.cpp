@@ -47,8 +47,8 @@ CPelmManufacturer::CPelmManufacturer(IHostCallback* host, ModuleRuntime& runtime
 // and progress reporter go in that order (the reporter waits for its last
 // delivery).
 template <typename Operation>
-int CPelmManufacturer::RunPhoneOperation(const wchar_t* callerId, const wchar_t* connectionId,
-                                         int noProductResult, Operation&& operation) {
+int CPelmManufacturer::RunPhoneOperation(const wchar_t* callerId, const wchar_t* connectionId, int noProductResult,
+                                         Operation&& operation) {
     return Guarded(kResultUnexpectedFailure, [&] {
         ProgressReporter progress(host_, callerId);
         HostChannel hostChannel(host_, callerId);
@@ -105,12 +105,12 @@ int CPelmManufacturer::GetPhoneInfo(const wchar_t* callerId, const wchar_t* conn
 int CPelmManufacturer::GetPhoneStatus(const wchar_t* callerId, const wchar_t* connectionId,
                                       IPhoneIdentifier* phoneIdentifier, int* firstValue, int* secondValue,
                                       IString* errorText) {
-    return RunPhoneOperation(callerId, connectionId, kResultNoProduct,
-                             [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
-                                 HostChannel* channel) {
-                                 return product.GetPhoneStatus(std::move(caller), phoneIdentifier, progress, channel,
-                                                               firstValue, secondValue, errorText);
-                             });
+    return RunPhoneOperation(
+        callerId, connectionId, kResultNoProduct,
+        [&](CProduct& product, std::wstring caller, ProgressReporter* progress, HostChannel* channel) {
+            return product.GetPhoneStatus(std::move(caller), phoneIdentifier, progress, channel, firstValue,
+                                          secondValue, errorText);
+        });
 }
 
 int CPelmManufacturer::GetFirmwareUpdateInfo(const wchar_t* callerId, const wchar_t* connectionId,
@@ -133,72 +133,70 @@ int CPelmManufacturer::PhoneSelfTest(const wchar_t* callerId, const wchar_t* con
 }
 
 int CPelmManufacturer::BackupUserData(const wchar_t* callerId, const wchar_t* connectionId,
-                                      IPhoneIdentifier* phoneIdentifier, int a4, PelmArg a5,
-                                      IStringList* contentList, IString* backupId, IString* errorText) {
+                                      IPhoneIdentifier* phoneIdentifier, int a4, PelmArg a5, IStringList* contentList,
+                                      IString* backupId, IString* errorText) {
     platform::DebugLine(L"[ServiceModule00006]\r\nCPelmManufacturer::BackupUserData Start\r\n");
-    return RunPhoneOperation(callerId, connectionId, kResultNoProduct,
-                             [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
-                                 HostChannel* channel) {
-                                 return product.BackupUserData(std::move(caller), phoneIdentifier, progress, channel,
-                                                               a4, a5, contentList, backupId, errorText);
-                             });
+    return RunPhoneOperation(
+        callerId, connectionId, kResultNoProduct,
+        [&](CProduct& product, std::wstring caller, ProgressReporter* progress, HostChannel* channel) {
+            return product.BackupUserData(std::move(caller), phoneIdentifier, progress, channel, a4, a5, contentList,
+                                          backupId, errorText);
+        });
 }
 
 int CPelmManufacturer::RestoreUserData(const wchar_t* callerId, const wchar_t* connectionId,
                                        IPhoneIdentifier* phoneIdentifier, const wchar_t* a4, PelmArg a5,
                                        IStringList* contentList, IString* errorText) {
-    return RunPhoneOperation(callerId, connectionId, kResultNoProduct,
-                             [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
-                                 HostChannel* channel) {
-                                 return product.RestoreUserData(std::move(caller), phoneIdentifier, progress, channel,
-                                                                TextOrEmpty(a4), a5, contentList, errorText);
-                             });
+    return RunPhoneOperation(
+        callerId, connectionId, kResultNoProduct,
+        [&](CProduct& product, std::wstring caller, ProgressReporter* progress, HostChannel* channel) {
+            return product.RestoreUserData(std::move(caller), phoneIdentifier, progress, channel, TextOrEmpty(a4), a5,
+                                           contentList, errorText);
+        });
 }
 
 int CPelmManufacturer::UpdatePhone(const wchar_t* callerId, const wchar_t* connectionId,
                                    IPhoneIdentifier* phoneIdentifier, int a4, const wchar_t* a5, int nUpdateFirmware,
-                                   int bRefurbish, const wchar_t* firmwareId, const wchar_t* a9,
-                                   IString* errorText) {
-    return RunPhoneOperation(callerId, connectionId, kResultNoProduct,
-                             [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
-                                 HostChannel* channel) {
-                                 return product.UpdatePhone(std::move(caller), phoneIdentifier, progress, channel, a4,
-                                                            TextOrEmpty(a5), nUpdateFirmware, bRefurbish,
-                                                            TextOrEmpty(firmwareId), TextOrEmpty(a9), errorText);
-                             });
+                                   int bRefurbish, const wchar_t* firmwareId, const wchar_t* a9, IString* errorText) {
+    return RunPhoneOperation(
+        callerId, connectionId, kResultNoProduct,
+        [&](CProduct& product, std::wstring caller, ProgressReporter* progress, HostChannel* channel) {
+            return product.UpdatePhone(std::move(caller), phoneIdentifier, progress, channel, a4, TextOrEmpty(a5),
+                                       nUpdateFirmware, bRefurbish, TextOrEmpty(firmwareId), TextOrEmpty(a9),
+                                       errorText);
+        });
 }
 
 int CPelmManufacturer::GetSettingsDefinitions(const wchar_t* callerId, const wchar_t* connectionId,
-                                              IPhoneIdentifier* phoneIdentifier, int withDefaults,
-                                              IBinary* definitions, IBinary* defaultValues, IString* errorText) {
-    return RunPhoneOperation(callerId, connectionId, kResultPhoneNotFound,
-                             [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
-                                 HostChannel* channel) {
-                                 return product.GetSettingsDefinitions(std::move(caller), phoneIdentifier, progress,
-                                                                       channel, withDefaults, definitions,
-                                                                       defaultValues, errorText);
-                             });
+                                              IPhoneIdentifier* phoneIdentifier, int withDefaults, IBinary* definitions,
+                                              IBinary* defaultValues, IString* errorText) {
+    return RunPhoneOperation(
+        callerId, connectionId, kResultPhoneNotFound,
+        [&](CProduct& product, std::wstring caller, ProgressReporter* progress, HostChannel* channel) {
+            return product.GetSettingsDefinitions(std::move(caller), phoneIdentifier, progress, channel, withDefaults,
+                                                  definitions, defaultValues, errorText);
+        });
 }
 
 int CPelmManufacturer::GetSettingsDefaultValues(const wchar_t* callerId, const wchar_t* connectionId,
                                                 IPhoneIdentifier* phoneIdentifier, int a4, IBinary* defaultValues,
                                                 IString* errorText) {
-    return RunPhoneOperation(callerId, connectionId, kResultNoProduct,
-                             [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
-                                 HostChannel* channel) {
-                                 return product.GetSettingsDefaultValues(std::move(caller), phoneIdentifier, progress,
-                                                                         channel, a4, defaultValues, errorText);
-                             });
+    return RunPhoneOperation(
+        callerId, connectionId, kResultNoProduct,
+        [&](CProduct& product, std::wstring caller, ProgressReporter* progress, HostChannel* channel) {
+            return product.GetSettingsDefaultValues(std::move(caller), phoneIdentifier, progress, channel, a4,
+                                                    defaultValues, errorText);
+        });
 }
 
 int CPelmManufacturer::WriteSettings(const wchar_t* callerId, const wchar_t* connectionId,
                                      IPhoneIdentifier* phoneIdentifier, IBinary* settingsData, IString* errorText) {
-    return RunPhoneOperation(callerId, connectionId, kResultNoProduct,
-                             [&](CProduct& product, std::wstring caller, ProgressReporter* progress,
-                                 HostChannel* channel) {
-                                 return product.WriteSettings(std::move(caller), phoneIdentifier, progress, channel,
-                                                              settingsData, errorText);
-                             });
+    return RunPhoneOperation(
+        callerId, connectionId, kResultNoProduct,
+        [&](CProduct& product, std::wstring caller, ProgressReporter* progress, HostChannel* channel) {
+            return product.WriteSettings(std::move(caller), phoneIdentifier, progress, channel, settingsData,
+                                         errorText);
+        });
 }
 
 }  // namespace rvx

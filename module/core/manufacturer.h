@@ -22,25 +22,24 @@ public:
     int CheckUser(const wchar_t* userName, const wchar_t* password) override;
     int GetAllModels(const wchar_t* callerId, IModelList* models, IString* errorText) override;
     int GetConnections(const wchar_t* callerId, IDeviceConnectionList* connections, IString* errorText) override;
-    int GetPhoneInfo(const wchar_t* callerId, const wchar_t* connectionId, int checkForUpdates,
-                     IPhoneInformation* info, int* updateInfoFilled, IUpdateInformation* update,
-                     IString* errorText) override;
+    int GetPhoneInfo(const wchar_t* callerId, const wchar_t* connectionId, int checkForUpdates, IPhoneInformation* info,
+                     int* updateInfoFilled, IUpdateInformation* update, IString* errorText) override;
     int GetPhoneStatus(const wchar_t* callerId, const wchar_t* connectionId, IPhoneIdentifier* phoneIdentifier,
                        int* firstValue, int* secondValue, IString* errorText) override;
     int GetFirmwareUpdateInfo(const wchar_t* callerId, const wchar_t* connectionId, const wchar_t* modelName,
                               IUpdateInformation* updateInformation, PelmArg extra) override;
     int PhoneSelfTest(const wchar_t* callerId, const wchar_t* connectionId, int* status, IBinary* resultFile,
                       IString* errorText) override;
-    int BackupUserData(const wchar_t* callerId, const wchar_t* connectionId, IPhoneIdentifier* phoneIdentifier,
-                       int a4, PelmArg a5, IStringList* contentList, IString* backupId, IString* errorText) override;
+    int BackupUserData(const wchar_t* callerId, const wchar_t* connectionId, IPhoneIdentifier* phoneIdentifier, int a4,
+                       PelmArg a5, IStringList* contentList, IString* backupId, IString* errorText) override;
     int RestoreUserData(const wchar_t* callerId, const wchar_t* connectionId, IPhoneIdentifier* phoneIdentifier,
                         const wchar_t* a4, PelmArg a5, IStringList* contentList, IString* errorText) override;
     int UpdatePhone(const wchar_t* callerId, const wchar_t* connectionId, IPhoneIdentifier* phoneIdentifier, int a4,
                     const wchar_t* a5, int nUpdateFirmware, int bRefurbish, const wchar_t* firmwareId,
                     const wchar_t* a9, IString* errorText) override;
-    int GetSettingsDefinitions(const wchar_t* callerId, const wchar_t* connectionId,
-                               IPhoneIdentifier* phoneIdentifier, int withDefaults, IBinary* definitions,
-                               IBinary* defaultValues, IString* errorText) override;
+    int GetSettingsDefinitions(const wchar_t* callerId, const wchar_t* connectionId, IPhoneIdentifier* phoneIdentifier,
+                               int withDefaults, IBinary* definitions, IBinary* defaultValues,
+                               IString* errorText) override;
     int GetSettingsDefaultValues(const wchar_t* callerId, const wchar_t* connectionId,
                                  IPhoneIdentifier* phoneIdentifier, int a4, IBinary* defaultValues,
                                  IString* errorText) override;

@@ -42,9 +42,8 @@ int CPelmManufacturerExt::Initialize(ISessionParameters* session, const wchar_t*
 }
 
 int CPelmManufacturerExt::GetPsn(PelmArg, const wchar_t* connectionId, IString* out) {
-    return Guarded(kResultUnexpectedFailure, [&] {
-        return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.GetPsn(out); });
-    });
+    return Guarded(kResultUnexpectedFailure,
+                   [&] { return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.GetPsn(out); }); });
 }
 
 int CPelmManufacturerExt::GetModelInfo(PelmArg, PelmArg, const wchar_t* connectionId, const wchar_t* designator,
@@ -56,9 +55,8 @@ int CPelmManufacturerExt::GetModelInfo(PelmArg, PelmArg, const wchar_t* connecti
 }
 
 int CPelmManufacturerExt::QueryPsn(PelmArg, const wchar_t* connectionId, IString* out) {
-    return Guarded(kResultUnexpectedFailure, [&] {
-        return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.QueryPsn(out); });
-    });
+    return Guarded(kResultUnexpectedFailure,
+                   [&] { return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.QueryPsn(out); }); });
 }
 
 int CPelmManufacturerExt::QueueSettingsFile(PelmArg, PelmArg, ISettingsFile* file) {
@@ -69,25 +67,22 @@ int CPelmManufacturerExt::QueueSettingsFile(PelmArg, PelmArg, ISettingsFile* fil
     });
 }
 
-int CPelmManufacturerExt::WriteQueuedSettingsFilesToPhone(PelmArg, const wchar_t* callerId,
-                                                          const wchar_t* connectionId, IString* errorText) {
+int CPelmManufacturerExt::WriteQueuedSettingsFilesToPhone(PelmArg, const wchar_t* callerId, const wchar_t* connectionId,
+                                                          IString* errorText) {
     return Guarded(kResultUnexpectedFailure, [&] {
         ProgressReporter progress(host_, callerId);
-        return RunPhoneOperation(connectionId, [&](CProductExt& p) {
-            return p.WriteQueuedSettingsFilesToPhone(&progress, errorText);
-        });
+        return RunPhoneOperation(
+            connectionId, [&](CProductExt& p) { return p.WriteQueuedSettingsFilesToPhone(&progress, errorText); });
     });
 }
 
-int CPelmManufacturerExt::WriteSettingsFile(PelmArg, const wchar_t* connectionId, ISettingsFile* file,
-                                            IString* text) {
+int CPelmManufacturerExt::WriteSettingsFile(PelmArg, const wchar_t* connectionId, ISettingsFile* file, IString* text) {
     return Guarded(kResultUnexpectedFailure, [&] {
         return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.WriteSettingsFile(file, text); });
     });
 }
 
-int CPelmManufacturerExt::ReadSettingsFile(PelmArg, const wchar_t* connectionId, ISettingsFile* file,
-                                           IString* text) {
+int CPelmManufacturerExt::ReadSettingsFile(PelmArg, const wchar_t* connectionId, ISettingsFile* file, IString* text) {
     return Guarded(kResultUnexpectedFailure, [&] {
         return RunPhoneOperation(connectionId, [&](CProductExt& p) { return p.ReadSettingsFile(file, text); });
     });

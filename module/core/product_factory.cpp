@@ -5,10 +5,10 @@
 #include "companions/data_adapter.h"
 #include "connections/connection_registry.h"
 #include "platform/guarded.h"
-#include "rvx/result_codes.h"
 #include "platform/platform.h"
 #include "product/sample_product.h"
 #include "product_ext/sample_product_ext.h"
+#include "rvx/result_codes.h"
 
 namespace rvx {
 namespace {
@@ -22,9 +22,12 @@ struct ModelPicture {
 };
 
 constexpr ModelPicture kModelPictures[] = {
-    {L"Orvel M10(QH-101)", L"QH-101.png"},        {L"Orvel M10i(QH-102)", L"QH-102.png"},
-    {L"C21-1(QH-103)", L"QH-103.png"},            {L"X21-0(QH-104)", L"QH-104.png"},
-    {L"SamplePhoneModel1 (PH-1)", L"terminal_1.jpg"}, {L"SamplePhoneModel2 (PH-2)", L"terminal_2.jpg"},
+    {L"Orvel M10(QH-101)", L"QH-101.png"},
+    {L"Orvel M10i(QH-102)", L"QH-102.png"},
+    {L"C21-1(QH-103)", L"QH-103.png"},
+    {L"X21-0(QH-104)", L"QH-104.png"},
+    {L"SamplePhoneModel1 (PH-1)", L"terminal_1.jpg"},
+    {L"SamplePhoneModel2 (PH-2)", L"terminal_2.jpg"},
 };
 constexpr std::size_t kSupportedModelCount = 4;  // the first rows; the sample models have no product
 
@@ -124,8 +127,7 @@ std::unique_ptr<CProductExt> ProductFactory::MakeProductExt(const std::wstring& 
     AdapterLease lease = LeaseSupportedPhone(connectionId);
     if (!lease) return nullptr;
     try {
-        return std::make_unique<CSampleProductExt>(connectionId, workingFolder, session, std::move(lease),
-                                                   Services());
+        return std::make_unique<CSampleProductExt>(connectionId, workingFolder, session, std::move(lease), Services());
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

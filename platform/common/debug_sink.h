@@ -6,4 +6,4 @@
 namespace rvx::platform {
 void WriteDebugLineToSystem(std::wstring_view line);
 void WriteDebugLineToLogFile(std::wstring_view line);
-}
+}  // namespace rvx::platform

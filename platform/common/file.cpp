@@ -13,12 +13,9 @@ constexpr char kCarriageReturnLineFeed[] = "\r\n";
 
 const char* OpenModeOf(FileMode mode) {
     switch (mode) {
-        case FileMode::Read:
-            return "rb";
-        case FileMode::Append:
-            return "ab";
-        default:
-            return "wb";
+        case FileMode::Read: return "rb";
+        case FileMode::Append: return "ab";
+        default: return "wb";
     }
 }
 

@@ -10,4 +10,4 @@ std::wstring SystemCommonAppDataFolder();
 std::wstring SystemHostExecutableFolder();
 // Backend hook: the system's temporary folder, ending with a separator.
 std::wstring SystemTemporaryFolder();
-}
+}  // namespace rvx::platform

@@ -6,4 +6,4 @@
 namespace rvx::platform {
 void* OpenNativeFile(const std::wstring& path, const char* mode);
 bool RemoveNativeFile(const std::wstring& path);
-}
+}  // namespace rvx::platform

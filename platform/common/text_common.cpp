@@ -138,8 +138,8 @@ struct CaseRange {
     bool alternating;
 };
 constexpr CaseRange kCaseRanges[] = {
-    {0x41, 0x5A, 32, false},   {0xC0, 0xD6, 32, false},   {0xD8, 0xDE, 32, false},  {0x100, 0x12F, 1, true},
-    {0x132, 0x137, 1, true},   {0x139, 0x148, 1, true},   {0x14A, 0x177, 1, true},  {0x179, 0x17E, 1, true},
+    {0x41, 0x5A, 32, false},   {0xC0, 0xD6, 32, false},   {0xD8, 0xDE, 32, false},   {0x100, 0x12F, 1, true},
+    {0x132, 0x137, 1, true},   {0x139, 0x148, 1, true},   {0x14A, 0x177, 1, true},   {0x179, 0x17E, 1, true},
     {0x391, 0x3A1, 32, false}, {0x3A3, 0x3AB, 32, false}, {0x400, 0x40F, 80, false}, {0x410, 0x42F, 32, false},
     {0x460, 0x481, 1, true},   {0x48A, 0x4BF, 1, true},
 };
@@ -209,8 +209,7 @@ bool PlainWildcardMatch(std::wstring_view pattern, std::wstring_view name) {
         if (p < pattern.size() && pattern[p] == L'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == L'?' || SmallLetter(pattern[p]) == SmallLetter(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == L'?' || SmallLetter(pattern[p]) == SmallLetter(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::wstring_view::npos) {

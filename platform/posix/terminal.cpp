@@ -11,9 +11,9 @@
 namespace rvx::platform {
 
 bool IsTerminal(StandardStream stream) {
-    int fd = stream == StandardStream::Input ? STDIN_FILENO
+    int fd = stream == StandardStream::Input    ? STDIN_FILENO
              : stream == StandardStream::Output ? STDOUT_FILENO
-                                                 : STDERR_FILENO;
+                                                : STDERR_FILENO;
     return isatty(fd) == 1;
 }
 

@@ -6,15 +6,16 @@ namespace rvx::platform {
 namespace {
 
 // 0x80..0x9F of Windows-1252; 0 marks the five undefined bytes.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 wchar_t ByteToWide(unsigned char b) {
     if (b < 0x80 || b >= 0xA0) return static_cast<wchar_t>(b);
     char16_t mapped = kHighControls[b - 0x80];
-    return mapped ? static_cast<wchar_t>(mapped) : static_cast<wchar_t>(b);  // undefined bytes map to C1, as Windows does
+    return mapped ? static_cast<wchar_t>(mapped)
+                  : static_cast<wchar_t>(b);  // undefined bytes map to C1, as Windows does
 }
 
 char WideToByte(wchar_t c) {

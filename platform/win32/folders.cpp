@@ -105,8 +105,8 @@ bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str
 std::int64_t FileChangeStamp(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-    std::int64_t written = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                           data.ftLastWriteTime.dwLowDateTime;
+    std::int64_t written =
+        (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
     std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return written ^ (size << 40);
 }
@@ -118,9 +118,8 @@ std::int64_t FileSize(const std::wstring& path) {
 }
 
 std::wstring EnvironmentVariable(const std::wstring& name) {
-    return GrowingQuery([&name](wchar_t* buffer, DWORD capacity) {
-        return GetEnvironmentVariableW(name.c_str(), buffer, capacity);
-    });
+    return GrowingQuery(
+        [&name](wchar_t* buffer, DWORD capacity) { return GetEnvironmentVariableW(name.c_str(), buffer, capacity); });
 }
 
 void* OpenNativeFile(const std::wstring& path, const char* mode) {

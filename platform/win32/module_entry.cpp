@@ -12,8 +12,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
             // A non-null reserved argument means the process is exiting.
             rvx::OnModuleUnload(reserved != nullptr);
             break;
-        default:
-            break;
+        default: break;
     }
     return TRUE;
 }

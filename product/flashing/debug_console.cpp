@@ -11,7 +11,7 @@ namespace rvx {
 namespace {
 
 constexpr const wchar_t* kEventPrefixes[] = {
-    L"\r\nEventListener::EUsbConnected", L"\r\nEventListener::EMessage", L"\r\nEventListener::EDebug",
+    L"\r\nEventListener::EUsbConnected", L"\r\nEventListener::EMessage",     L"\r\nEventListener::EDebug",
     L"\r\nEventListener::EError",        L"\r\nEventListener::EDeviceDebug",
 };
 constexpr int kEventKindCount = static_cast<int>(sizeof kEventPrefixes / sizeof kEventPrefixes[0]);

@@ -329,14 +329,9 @@ bool FlashConsole::FindPort(std::wstring& openText) {
         if (port.deviceName == deviceName_) ours.push_back(port.openText);
     }
     switch (ours.empty() ? FlashPortClaims::Pick::NoFreePort : PickPort(ours, openText)) {
-        case FlashPortClaims::Pick::Claimed:
-            platform::DebugLine(deviceName_);
-            return true;
-        case FlashPortClaims::Pick::Ambiguous:
-            platform::DebugLine(kAmbiguousPortLine);
-            return false;
-        case FlashPortClaims::Pick::NoFreePort:
-            break;
+        case FlashPortClaims::Pick::Claimed: platform::DebugLine(deviceName_); return true;
+        case FlashPortClaims::Pick::Ambiguous: platform::DebugLine(kAmbiguousPortLine); return false;
+        case FlashPortClaims::Pick::NoFreePort: break;
     }
     platform::DebugLine(kPhoneNotFoundLine);
     return false;

@@ -56,8 +56,7 @@ int CSampleProduct::BackupUserData(std::wstring, IPhoneIdentifier* phoneIdentifi
 }
 
 int CSampleProduct::RestoreUserData(std::wstring, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
-                                    HostChannel*, std::wstring, PelmArg, IStringList* contentList,
-                                    IString* errorText) {
+                                    HostChannel*, std::wstring, PelmArg, IStringList* contentList, IString* errorText) {
     int identified = IdentifyPhone(phoneIdentifier, errorText);
     if (identified != kResultSuccess) return identified;
     AddSampleContent(contentList);

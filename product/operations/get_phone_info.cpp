@@ -28,8 +28,8 @@ struct InfoRead {
 
 constexpr InfoRead kTypeDesignatorRead = {PhoneText::TypeDesignator, L"[ServiceModule00006]Get TypeDesignator Fail!",
                                           L"Get TypeDesignator Fail ! ", L"[ServiceModule00006]TypeDesignator is"};
-constexpr InfoRead kProductCodeRead = {PhoneText::ProductCode, L"[ServiceModule00006]Get CPC Fail!",
-                                       L"Get CPC Fail ! ", L"[ServiceModule00006]Product code is"};
+constexpr InfoRead kProductCodeRead = {PhoneText::ProductCode, L"[ServiceModule00006]Get CPC Fail!", L"Get CPC Fail ! ",
+                                       L"[ServiceModule00006]Product code is"};
 constexpr InfoRead kImeiRead = {PhoneText::Imei, L"[ServiceModule00006]Get IMEI Error!", L"Get IMEI Error ! ",
                                 L"[ServiceModule00006]IMEI Number is"};
 constexpr InfoRead kHardwareIdRead = {PhoneText::HardwareId, L"[ServiceModule00006]Get Hardware ID Fail!", nullptr,
@@ -133,8 +133,7 @@ bool CSampleProduct::OfferFirmware(IUpdateInformation& update, const std::wstrin
     LogOfferSettings(versionFilter, downgradeEnabled);
     const PackageEntry* newest = NewestEntry(entries);
     std::wstring newestVersion = newest ? newest->versionText : std::wstring();
-    AddOfferedVersions(versions, OfferedEntries(entries, versionFilter, downgradeEnabled, phoneVersion),
-                       productCode);
+    AddOfferedVersions(versions, OfferedEntries(entries, versionFilter, downgradeEnabled, phoneVersion), productCode);
     update.SetUpdateText(newestVersion.c_str());
     update.SetFirmwareUpdateRecommended(UpdateRecommendation(newestVersion, phoneVersion));
     update.SetHighLevelUpdateSupported(1);

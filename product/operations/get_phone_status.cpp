@@ -11,8 +11,8 @@ constexpr int kStatusSecondValue = 456;
 
 }  // namespace
 
-int CSampleProduct::GetPhoneStatus(std::wstring, IPhoneIdentifier* phoneIdentifier, ProgressReporter*,
-                                   HostChannel*, int* firstValue, int* secondValue, IString* errorText) {
+int CSampleProduct::GetPhoneStatus(std::wstring, IPhoneIdentifier* phoneIdentifier, ProgressReporter*, HostChannel*,
+                                   int* firstValue, int* secondValue, IString* errorText) {
     int identified = IdentifyPhone(phoneIdentifier, errorText);
     if (identified != kResultSuccess) return identified;
     Store(firstValue, kStatusFirstValue);

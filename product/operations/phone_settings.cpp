@@ -27,9 +27,9 @@ void ReportHundredSteps(ProgressReporter* progress, const std::wstring& text) {
 
 }  // namespace
 
-int CSampleProduct::GetSettingsDefinitions(std::wstring, IPhoneIdentifier* phoneIdentifier,
-                                           ProgressReporter* progress, HostChannel*, int withDefaults,
-                                           IBinary* definitions, IBinary* defaultValues, IString* errorText) {
+int CSampleProduct::GetSettingsDefinitions(std::wstring, IPhoneIdentifier* phoneIdentifier, ProgressReporter* progress,
+                                           HostChannel*, int withDefaults, IBinary* definitions, IBinary* defaultValues,
+                                           IString* errorText) {
     int identified = IdentifyPhone(phoneIdentifier, errorText);
     if (identified != kResultSuccess) return identified;
     ReportHundredSteps(progress, LocaleText(kActivityKeyCustom1));

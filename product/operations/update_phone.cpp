@@ -48,7 +48,8 @@ constexpr wchar_t kTurnTimeoutLine[] =
 constexpr wchar_t kNoFlasherLine[] = L"[ServiceModule00006]CSampleProduct::UpdatePhone: no flashing object ";
 constexpr wchar_t kNoFlasherText[] = L"The flashing library is not available.";
 constexpr wchar_t kFileListCreateLine[] = L"[ServiceModule00006]CSampleProduct::GetFileList failed ";
-constexpr wchar_t kNoFlashFileLine[] = L"[ServiceModule00006]CSampleProduct::GetFileList: the falsh file is not found! ";
+constexpr wchar_t kNoFlashFileLine[] =
+    L"[ServiceModule00006]CSampleProduct::GetFileList: the falsh file is not found! ";
 constexpr wchar_t kProductCodeLine[] = L"[ServiceModule00006]The package does not fit the phone's product code: ";
 constexpr wchar_t kTooFewFilesLine[] = L"[ServiceModule00006]The package lists fewer than twelve flash files: ";
 constexpr wchar_t kOutsideLine[] = L"[ServiceModule00006]A flash file lies outside the package folder: ";
@@ -109,8 +110,7 @@ private:
 // phone of the same flash device name restarts without its port claimed, so
 // this phone is the only one of its name the console can meet unclaimed.
 // Empty when the wait ran out; held for nothing without the claims.
-FlashPortClaims::Turn TakeFlashPortTurn(FlashPortClaims* claims, const std::wstring& deviceName,
-                                        std::uint32_t waitMs) {
+FlashPortClaims::Turn TakeFlashPortTurn(FlashPortClaims* claims, const std::wstring& deviceName, std::uint32_t waitMs) {
     return claims ? claims->Enter(deviceName, waitMs) : FlashPortClaims::Turn();
 }
 

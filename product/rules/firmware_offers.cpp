@@ -85,8 +85,7 @@ void AddOfferedVersions(IFirmwareVersionList* versions, const std::vector<Packag
     if (!versions) return;
     for (const PackageEntry& entry : offered) {
         std::wstring description = entry.typeDesignator + L"_" + entry.versionText;
-        versions->Add(entry.versionText.c_str(), entry.versionText.c_str(), productCode.c_str(),
-                      description.c_str());
+        versions->Add(entry.versionText.c_str(), entry.versionText.c_str(), productCode.c_str(), description.c_str());
     }
 }
 

@@ -62,9 +62,7 @@ bool SaveAndTakeBack(const xml::DomDocument& document, std::vector<char>& bytes)
 
 }  // namespace
 
-const wchar_t* SelfTestKey(int index) {
-    return index >= 0 && index < kSelfTestCount ? kSelfTestKeys[index] : L"";
-}
+const wchar_t* SelfTestKey(int index) { return index >= 0 && index < kSelfTestCount ? kSelfTestKeys[index] : L""; }
 
 std::wstring SelfTestShortName(int index) {
     std::wstring key = SelfTestKey(index);

@@ -60,8 +60,8 @@ protected:
         HostPhoneIdentifier identifier(platform::Utf8ToWide(phone_lab::Phone(1).Get("imei")));
         HostString error;
         std::wstring firmwareId = platform::Utf8ToWide(kFirmwareId);
-        int result = object_->UpdatePhone(L"c", connection_.c_str(), &identifier, 0, L"", 7, 0, firmwareId.c_str(),
-                                          L"", &error);
+        int result =
+            object_->UpdatePhone(L"c", connection_.c_str(), &identifier, 0, L"", 7, 0, firmwareId.c_str(), L"", &error);
         EXPECT_EQ(result, 0) << platform::WideToUtf8(error.Text());
         return result;
     }

@@ -92,10 +92,10 @@ protected:
 
 TEST_F(OfferTest, EachFittingPackageOfTheDesignatorIsOffered) {
     std::wstring connection = Connect(1, "Orvel M10i(QH-102)");
-    Package(L"QH102_059A001_V1.vpl");      // product code shape: the code leaves the version
-    Package(L"QH102_V2_S.vpl");            // version and suffix shape
-    Package(L"QH103_059A001_X.vpl");       // another designator: loaded, not offered
-    Package(L"QH102_19.013_001.vpl");      // never offered
+    Package(L"QH102_059A001_V1.vpl");             // product code shape: the code leaves the version
+    Package(L"QH102_V2_S.vpl");                   // version and suffix shape
+    Package(L"QH103_059A001_X.vpl");              // another designator: loaded, not offered
+    Package(L"QH102_19.013_001.vpl");             // never offered
     Package(L"QH102_059A001_W.vpl", L"059A002");  // another product code
     Package(L"QH102_059a001_C.vpl", L"059a001");  // differs in letter case only
     ASSERT_TRUE(platform::WriteWholeFile(packages_ + L"QH102_junk.vpl", "not xml", 7));
@@ -104,8 +104,8 @@ TEST_F(OfferTest, EachFittingPackageOfTheDesignatorIsOffered) {
     HostUpdateInformation update;
     update.Versions().Add(L"host", L"host", L"host", L"host");  // kept: versions are appended
     platform::DebugCapture debug;
-    ASSERT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"Orvel M10i(QH-102)", &update,
-                                                   nullptr), 0);
+    ASSERT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"Orvel M10i(QH-102)", &update, nullptr),
+              0);
     std::vector<Offer> offers = Offers(update);
     ASSERT_FALSE(offers.empty());
     EXPECT_EQ(offers.front().id, L"host");
@@ -124,8 +124,8 @@ TEST_F(OfferTest, AVersionThatEndsAnotherPackagesTextMergesInListingOrder) {
     Package(L"QH102_A_B.vpl");
     Package(L"QH102_X_A.vpl");
     HostUpdateInformation update;
-    ASSERT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"Orvel M10i(QH-102)", &update,
-                                                   nullptr), 0);
+    ASSERT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"Orvel M10i(QH-102)", &update, nullptr),
+              0);
     std::vector<std::wstring> listing = Listing();
     ASSERT_EQ(listing.size(), 2u);
     if (listing.front() == L"QH102_A_B.vpl") {
@@ -141,13 +141,14 @@ TEST_F(OfferTest, AModelTextTheModuleDoesNotServeGetsTheSampleRows) {
     std::wstring connection = Connect(1, "Orvel M10i(QH-102)");
     Package(L"QH102_059A001_V1.vpl");
     HostUpdateInformation update;
-    ASSERT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"SamplePhoneModel1 (PH-1)", &update,
-                                                   nullptr), 0);
-    EXPECT_EQ(Offers(update),
-              (std::vector<Offer>{{L"FwID1", L"Sample Firmware v.1.0 US", L"US", L"Dummy firmware for developers"},
-                                  {L"FwID2", L"Sample Firmware v.1.0 Asia", L"Asia", L"Dummy firmware for developers"},
-                                  {L"FwID3", L"Sample Firmware v.1.1 Asia", L"Asia",
-                                   L"Dummy firmware for developers"}}));
+    ASSERT_EQ(
+        Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"SamplePhoneModel1 (PH-1)", &update, nullptr),
+        0);
+    EXPECT_EQ(
+        Offers(update),
+        (std::vector<Offer>{{L"FwID1", L"Sample Firmware v.1.0 US", L"US", L"Dummy firmware for developers"},
+                            {L"FwID2", L"Sample Firmware v.1.0 Asia", L"Asia", L"Dummy firmware for developers"},
+                            {L"FwID3", L"Sample Firmware v.1.1 Asia", L"Asia", L"Dummy firmware for developers"}}));
     EXPECT_EQ(update.FirmwareUpdateRecommended(), 3);
     EXPECT_EQ(phone_lab::CallCount("GetTypeDesignator"), 1);
     EXPECT_EQ(phone_lab::CallCount("GetCPC"), 1);
@@ -182,8 +183,8 @@ TEST_F(OfferTest, NoFittingPackageLeavesTheUpdateInformationAlone) {
     std::wstring connection = Connect(1, "Orvel M10i(QH-102)");
     Package(L"QH102_059A001_V1.vpl", L"OTHER");
     HostUpdateInformation update;
-    EXPECT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"Orvel M10i(QH-102)", &update,
-                                                   nullptr), 0);
+    EXPECT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), L"Orvel M10i(QH-102)", &update, nullptr),
+              0);
     EXPECT_EQ(update.Calls().Texts(), std::vector<std::wstring>{L"GetFirmwareVersionList()"});
 }
 
@@ -200,8 +201,9 @@ TEST_F(OfferTest, TheOfferSettingsChooseWhatThePhoneInformationOffers) {
     phone_lab::Phone(1).Set("sw_version", "2.5");
     for (const wchar_t* version : {L"2.4", L"2.6", L"2.7"}) Package(std::wstring(L"QH103_") + version + L".vpl");
     const OfferRow rows[] = {
-        {-1, -1, {L"2.4", L"2.6", L"2.7"}}, {0, 0, {L"2.6", L"2.7"}}, {0, 1, {L"2.4", L"2.6", L"2.7"}},
-        {1, 0, {L"2.7"}},                   {1, 1, {L"2.4", L"2.6", L"2.7"}}, {2, 0, {L"2.4", L"2.6", L"2.7"}},
+        {-1, -1, {L"2.4", L"2.6", L"2.7"}}, {0, 0, {L"2.6", L"2.7"}},
+        {0, 1, {L"2.4", L"2.6", L"2.7"}},   {1, 0, {L"2.7"}},
+        {1, 1, {L"2.4", L"2.6", L"2.7"}},   {2, 0, {L"2.4", L"2.6", L"2.7"}},
     };
     for (const OfferRow& row : rows) {
         if (row.filter != -1) SetFirmwareFilter(row.filter, row.downgrade);
@@ -298,8 +300,7 @@ std::vector<Offer> PhoneInfoOffersOf(const std::vector<phone_lab::ExpectedOffer>
 TEST_F(OfferTest, AGeneratedFolderOffersEachPhoneItsOwnPackages) {
     const std::wstring connections[] = {Connect(1, "Orvel M10i(QH-102)"), Connect(2, "X21-0(QH-104)")};
     std::vector<phone_lab::PackagePhone> phones;
-    for (int number : {1, 2})
-        phones.push_back({Field(number, "type_designator"), Field(number, "cpc")});
+    for (int number : {1, 2}) phones.push_back({Field(number, "type_designator"), Field(number, "cpc")});
     phone_lab::GeneratedFolder written;
     ASSERT_TRUE(phone_lab::WritePackageFolder(packages_, phones, written));
     for (std::size_t i = 0; i < phones.size(); ++i) {
@@ -313,8 +314,8 @@ TEST_F(OfferTest, AGeneratedFolderOffersEachPhoneItsOwnPackages) {
         HostPhoneInformation info;
         HostUpdateInformation phoneUpdate;
         int filled = -1;
-        ASSERT_EQ(Manufacturer().GetPhoneInfo(L"c", connections[i].c_str(), 1, &info, &filled, &phoneUpdate,
-                                              nullptr), 0);
+        ASSERT_EQ(Manufacturer().GetPhoneInfo(L"c", connections[i].c_str(), 1, &info, &filled, &phoneUpdate, nullptr),
+                  0);
         EXPECT_EQ(filled, 1);
         std::vector<Offer> expected = PhoneInfoOffersOf(written.offers[i], phones[i].cpc);
         if (i == 0) {

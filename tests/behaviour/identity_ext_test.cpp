@@ -12,9 +12,7 @@ namespace {
 using hostobj::HostModelInfo;
 using hostobj::HostString;
 
-std::string PictureOf(const wchar_t* file) {
-    return platform::test::ReadBytes(platform::ModuleFolder() + file);
-}
+std::string PictureOf(const wchar_t* file) { return platform::test::ReadBytes(platform::ModuleFolder() + file); }
 
 TEST_F(ProductExtTest, GetPsnGivesThePhonesSerialNumber) {
     std::wstring connection = Connect(1);
@@ -89,8 +87,8 @@ TEST_P(ModelInfoTest, EachDesignatorHasItsRow) {
     EXPECT_EQ(model.ConnectionDevices().Items(), c.devices);
     EXPECT_EQ(support.Flags(), c.flags);
     EXPECT_EQ(support.Calls().Operations(),
-              (std::vector<std::wstring>{L"SetSupportFlag2", L"SetSupportFlag3", L"SetSupportFlag4",
-                                         L"SetSupportFlag6", L"SetSupportFlag5", L"SetSupportFlag1"}));
+              (std::vector<std::wstring>{L"SetSupportFlag2", L"SetSupportFlag3", L"SetSupportFlag4", L"SetSupportFlag6",
+                                         L"SetSupportFlag5", L"SetSupportFlag1"}));
     std::string picture = PictureOf(c.picture);
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(std::string(model.Image().begin(), model.Image().end()), picture);
@@ -100,13 +98,18 @@ TEST_P(ModelInfoTest, EachDesignatorHasItsRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ModelInfoTest,
-    ::testing::Values(
-        ModelCase{L"PH-1", L"SamplePhoneModel1 (PH-1)", {L"PH-1 ConnectionDevice1", L"PH-1 ConnectionDevice2"},
-                  L"terminal_1.jpg", {0, 1, 1, 0, 1, 0}},
-        ModelCase{L"PH-2", L"SamplePhoneModel2 (PH-2)", {L"PH-2 ConnectionDevice1", L"PH-2 ConnectionDevice2"},
-                  L"terminal_2.jpg", {0, 1, 1, 0, 1, 0}},
-        ModelCase{L"QH-105", L"Orvel S30(QH-105)", {L"LC-201"}, L"terminal_1.jpg", {1, 1, 1, 1, 1, 1}},
-        ModelCase{L"QH-106", L"Orvel S30i(QH-106)", {L"LC-201"}, L"terminal_1.jpg", {1, 1, 1, 1, 1, 1}}),
+    ::testing::Values(ModelCase{L"PH-1",
+                                L"SamplePhoneModel1 (PH-1)",
+                                {L"PH-1 ConnectionDevice1", L"PH-1 ConnectionDevice2"},
+                                L"terminal_1.jpg",
+                                {0, 1, 1, 0, 1, 0}},
+                      ModelCase{L"PH-2",
+                                L"SamplePhoneModel2 (PH-2)",
+                                {L"PH-2 ConnectionDevice1", L"PH-2 ConnectionDevice2"},
+                                L"terminal_2.jpg",
+                                {0, 1, 1, 0, 1, 0}},
+                      ModelCase{L"QH-105", L"Orvel S30(QH-105)", {L"LC-201"}, L"terminal_1.jpg", {1, 1, 1, 1, 1, 1}},
+                      ModelCase{L"QH-106", L"Orvel S30i(QH-106)", {L"LC-201"}, L"terminal_1.jpg", {1, 1, 1, 1, 1, 1}}),
     [](const ::testing::TestParamInfo<ModelCase>& info) {
         std::string name = platform::WideToUtf8(info.param.designator);
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
@@ -115,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProductExtTest, OtherDesignatorsAreNotFoundAndLeaveTheModelAlone) {
     std::wstring connection = Connect(1);
-    for (const wchar_t* designator : {L"PH-10", L"ph-1", L"PH-1 ", L"", L"QH-101", static_cast<const wchar_t*>(nullptr)}) {
+    for (const wchar_t* designator :
+         {L"PH-10", L"ph-1", L"PH-1 ", L"", L"QH-101", static_cast<const wchar_t*>(nullptr)}) {
         HostModelInfo model;
         HostString error;
         EXPECT_EQ(Ext().GetModelInfo(nullptr, nullptr, connection.c_str(), designator, &model, &error), 300);

@@ -31,7 +31,8 @@ void LabTest::WaitUntilRecorded(const std::wstring& connectionId) {
     EXPECT_TRUE(WaitUntil([&] {
         auto ids = registry.AdapterIds();
         return std::find(ids.begin(), ids.end(), id) != ids.end();
-    })) << id << " was not recorded";
+    })) << id
+        << " was not recorded";
 }
 
 }  // namespace rvx::behaviour

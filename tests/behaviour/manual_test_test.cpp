@@ -108,8 +108,7 @@ protected:
 TEST_F(ManualTest, TheShippedDefinitionsListThreeDeviceTests) {
     std::wstring connection = Connect(1);
     HostBinary definitions;
-    EXPECT_EQ(Ext().GetManualTestDefinitions(nullptr, nullptr, connection.c_str(), nullptr, &definitions, nullptr),
-              0);
+    EXPECT_EQ(Ext().GetManualTestDefinitions(nullptr, nullptr, connection.c_str(), nullptr, &definitions, nullptr), 0);
     std::string text = definitions.BytesAsString();
     EXPECT_EQ(text, platform::test::ReadBytes(platform::ModuleFolder() + L"ManualTestDefinitions.xml"));
     for (const char* name : {"\"Vibra test\"", "\"Speaker test\"", "\"Earpiece test\""})
@@ -125,8 +124,7 @@ TEST_F(ManualTest, VibraTestPassedWithTheUsersYes) {
     // report to be delivered before the second is made.
     phone_lab::Phone(1).Set("hardware_test_ms", 50000);
     HostBinary definitions;
-    ASSERT_EQ(Ext().GetManualTestDefinitions(nullptr, nullptr, connection.c_str(), nullptr, &definitions, nullptr),
-              0);
+    ASSERT_EQ(Ext().GetManualTestDefinitions(nullptr, nullptr, connection.c_str(), nullptr, &definitions, nullptr), 0);
     host.SetAnswerFor(kVibraQuestion, UserAnswer{0, kYes, {}});
     platform::DebugCapture debug;
     HostBinary result;
@@ -199,27 +197,28 @@ TEST_P(DeviceByName, TheNameChoosesTheDeviceQuestionAndProgress) {
     EXPECT_EQ(host.Reports().Items().back().value1, c.lastValue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DeviceByName,
-    ::testing::Values(NamedTest{"Vibra test", 0, kVibraQuestion, L"Performing test set", 66},
-                      NamedTest{"Speaker test", 1, kSpeakerQuestion, L"Performing test set", 33},
-                      NamedTest{"speaker test", 2, kEarpieceQuestion, L"Ending test set", 100},
-                      NamedTest{"Earpiece test", 2, kEarpieceQuestion, L"Ending test set", 100},
-                      NamedTest{"", 2, kEarpieceQuestion, L"Ending test set", 100}),
-    [](const ::testing::TestParamInfo<NamedTest>& info) {
-        std::string name;
-        for (const char* c = info.param.name; *c; ++c)
-            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-        return name.empty() ? std::string("empty") : name;
-    });
+INSTANTIATE_TEST_SUITE_P(Names, DeviceByName,
+                         ::testing::Values(NamedTest{"Vibra test", 0, kVibraQuestion, L"Performing test set", 66},
+                                           NamedTest{"Speaker test", 1, kSpeakerQuestion, L"Performing test set", 33},
+                                           NamedTest{"speaker test", 2, kEarpieceQuestion, L"Ending test set", 100},
+                                           NamedTest{"Earpiece test", 2, kEarpieceQuestion, L"Ending test set", 100},
+                                           NamedTest{"", 2, kEarpieceQuestion, L"Ending test set", 100}),
+                         [](const ::testing::TestParamInfo<NamedTest>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name.empty() ? std::string("empty") : name;
+                         });
 
 TEST_F(ManualTest, OfThreeDefinitionsOnlyTheFirstRuns) {
     std::wstring connection = Connect(1);
     host.SetDefaultAnswer(UserAnswer{0, kYes, {}});
     platform::DebugCapture debug;
     HostBinary result;
-    EXPECT_EQ(Run(connection, Definitions(TestEntry("Speaker test") + TestEntry("Vibra test") + TestEntry("Earpiece test")), result),
-              0);
+    EXPECT_EQ(
+        Run(connection, Definitions(TestEntry("Speaker test") + TestEntry("Vibra test") + TestEntry("Earpiece test")),
+            result),
+        0);
     EXPECT_TRUE(debug.Contains(L"The Number of the Test Detail is : 3"));
     EXPECT_EQ(phone_lab::CallCount("GetHardwareTest"), 1);
     EXPECT_EQ(Messages(), std::vector<std::wstring>{kSpeakerQuestion});
@@ -267,9 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeadsetCase{"11, 0", {kYes, kYes}, {kHeadsetMessage, kVibraQuestion}, 2, L"passed"},
         HeadsetCase{"11, 0", {kYes, kNo}, {kHeadsetMessage, kVibraQuestion}, 2, L"failed"},
-        HeadsetCase{"11, 11, 0", {kYes, kYes, kYes}, {kHeadsetMessage, kHeadsetMessage, kVibraQuestion}, 3,
-                    L"passed"},
-        HeadsetCase{"11", {kNo}, {kHeadsetMessage}, 1, L"failed"},    // a refused retry
+        HeadsetCase{"11, 11, 0", {kYes, kYes, kYes}, {kHeadsetMessage, kHeadsetMessage, kVibraQuestion}, 3, L"passed"},
+        HeadsetCase{"11", {kNo}, {kHeadsetMessage}, 1, L"failed"},      // a refused retry
         HeadsetCase{"11, 9", {kYes}, {kHeadsetMessage}, 2, L"failed"},  // the device fails on the retry
         HeadsetCase{"9", {}, {}, 1, L"failed"}),                        // the device fails at once
     [](const ::testing::TestParamInfo<HeadsetCase>& info) { return "case" + std::to_string(info.index); });
@@ -386,8 +384,8 @@ TEST_F(ManualTest, ANameBeyondAsciiIsSavedInLatin1) {
 TEST_F(ManualTest, ANullResultFileOrErrorTextIsSkipped) {
     std::wstring connection = Connect(1);
     host.SetDefaultAnswer(UserAnswer{0, kYes, {}});
-    HostBinary given(std::vector<char>{'<', 'x', 'm', 'l', '>', '<', 't', 'e', 's', 't', '/', '>', '<', '/', 'x',
-                                       'm', 'l', '>'});
+    HostBinary given(
+        std::vector<char>{'<', 'x', 'm', 'l', '>', '<', 't', 'e', 's', 't', '/', '>', '<', '/', 'x', 'm', 'l', '>'});
     EXPECT_EQ(Ext().RunManualHardwareTest(nullptr, L"c", connection.c_str(), &given, nullptr, nullptr), 0);
     EXPECT_EQ(host.Requests().Count(), 1u);
 }

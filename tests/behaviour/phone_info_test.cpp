@@ -44,11 +44,16 @@ TEST_F(ProductTest, EveryReadOfAPhoneReachesTheInformation) {
 
     const std::vector<std::wstring> expected = {
         L"[ServiceModule00006]GetPhoneInfo start!",
-        L"[ServiceModule00006]TypeDesignator is",  L"QH-102",
-        L"[ServiceModule00006]Product code is",    Field(1, "cpc"),
-        L"[ServiceModule00006]IMEI Number is",     Field(1, "imei"),
-        L"[ServiceModule00006]Hardware ID is",     Field(1, "hwid"),
-        L"[ServiceModule00006]SW Version is",      Field(1, "sw_version"),
+        L"[ServiceModule00006]TypeDesignator is",
+        L"QH-102",
+        L"[ServiceModule00006]Product code is",
+        Field(1, "cpc"),
+        L"[ServiceModule00006]IMEI Number is",
+        Field(1, "imei"),
+        L"[ServiceModule00006]Hardware ID is",
+        Field(1, "hwid"),
+        L"[ServiceModule00006]SW Version is",
+        Field(1, "sw_version"),
         L"[ServiceModule00006]Get Phone Info All OK!",
     };
     std::vector<std::wstring> lines = LinesFrom(debug, expected.front());
@@ -76,8 +81,7 @@ TEST_P(PhoneInfoReadFault, OneFailedRead) {
     HostPhoneInformation info;
     HostString error(L"before");
     int filled = -1;
-    EXPECT_EQ(Manufacturer().GetPhoneInfo(L"c", connection.c_str(), 0, &info, &filled, nullptr, &error),
-              fault.result);
+    EXPECT_EQ(Manufacturer().GetPhoneInfo(L"c", connection.c_str(), 0, &info, &filled, nullptr, &error), fault.result);
     EXPECT_EQ(error.Text(), fault.errorText ? fault.errorText : L"before");
     EXPECT_TRUE(debug.Contains(fault.failLine));
     const std::string call = fault.call;
@@ -98,12 +102,13 @@ TEST_P(PhoneInfoReadFault, OneFailedRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachRead, PhoneInfoReadFault,
-    ::testing::Values(
-        ReadFault{"GetTypeDesignator", 301, L"Get TypeDesignator Fail ! ", L"[ServiceModule00006]Get TypeDesignator Fail!"},
-        ReadFault{"GetCPC", 0, L"Get CPC Fail ! ", L"[ServiceModule00006]Get CPC Fail!"},
-        ReadFault{"GetIMEINumber", 0, L"Get IMEI Error ! ", L"[ServiceModule00006]Get IMEI Error!"},
-        ReadFault{"GetHWID", 0, nullptr, L"[ServiceModule00006]Get Hardware ID Fail!"},
-        ReadFault{"GetSWVersion", 0, L"Get SWVersion Fail ! ", L"[ServiceModule00006]Get SWVersion Fail!"}),
+    ::testing::Values(ReadFault{"GetTypeDesignator", 301, L"Get TypeDesignator Fail ! ",
+                                L"[ServiceModule00006]Get TypeDesignator Fail!"},
+                      ReadFault{"GetCPC", 0, L"Get CPC Fail ! ", L"[ServiceModule00006]Get CPC Fail!"},
+                      ReadFault{"GetIMEINumber", 0, L"Get IMEI Error ! ", L"[ServiceModule00006]Get IMEI Error!"},
+                      ReadFault{"GetHWID", 0, nullptr, L"[ServiceModule00006]Get Hardware ID Fail!"},
+                      ReadFault{"GetSWVersion", 0, L"Get SWVersion Fail ! ",
+                                L"[ServiceModule00006]Get SWVersion Fail!"}),
     [](const ::testing::TestParamInfo<ReadFault>& info) { return std::string(info.param.call); });
 
 TEST_F(ProductTest, WithSeveralFailedReadsTheLastTextStays) {

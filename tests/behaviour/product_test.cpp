@@ -103,18 +103,15 @@ void ExpectEveryCheckingOperationRefuses(CPelmManufacturer& m, testhost::TestHos
         std::size_t reports;
     };
     const Operation operations[] = {
-        {"GetPhoneStatus", [&] { return m.GetPhoneStatus(L"c", c, &identifier, &a, &b, &error); }, kNotIdentified,
-         0},
-        {"BackupUserData",
-         [&] { return m.BackupUserData(L"c", c, &identifier, 0, nullptr, &list, &backupId, &error); },
+        {"GetPhoneStatus", [&] { return m.GetPhoneStatus(L"c", c, &identifier, &a, &b, &error); }, kNotIdentified, 0},
+        {"BackupUserData", [&] { return m.BackupUserData(L"c", c, &identifier, 0, nullptr, &list, &backupId, &error); },
          L"Check phone Fail,be sure phone was connected.", 1},
         {"RestoreUserData", [&] { return m.RestoreUserData(L"c", c, &identifier, L"x", nullptr, &list, &error); },
          kNotIdentified, 0},
         {"UpdatePhone", [&] { return m.UpdatePhone(L"c", c, &identifier, 0, L"", 7, 0, L"", L"", &error); },
          kNotIdentified, 0},
         {"GetSettingsDefinitions",
-         [&] { return m.GetSettingsDefinitions(L"c", c, &identifier, 1, &first, &second, &error); }, kNotIdentified,
-         0},
+         [&] { return m.GetSettingsDefinitions(L"c", c, &identifier, 1, &first, &second, &error); }, kNotIdentified, 0},
         {"GetSettingsDefaultValues",
          [&] { return m.GetSettingsDefaultValues(L"c", c, &identifier, 0, &second, &error); }, kNotIdentified, 0},
         {"WriteSettings", [&] { return m.WriteSettings(L"c", c, &identifier, &second, &error); }, kNotIdentified, 0},

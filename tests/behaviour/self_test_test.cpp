@@ -86,9 +86,9 @@ TEST_F(SelfTestTest, SevenTestsPassOnAQh103) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(error.Text(), L"before");
     EXPECT_EQ(phone_lab::CallCount("GetSelfTestResult"), 7);
-    EXPECT_EQ(Elements(file), Passed({L"SELF_TEST_START", L"SELF_TEST_LCD", L"SELF_TEST_LCD_BACKLIGHT",
-                                      L"SELF_TEST_KEYPAD_BACKLIGHT", L"SELF_TEST_CAMERA", L"SELF_TEST_SDCARD",
-                                      L"SELF_TEST_EMMC"}));
+    EXPECT_EQ(Elements(file),
+              Passed({L"SELF_TEST_START", L"SELF_TEST_LCD", L"SELF_TEST_LCD_BACKLIGHT", L"SELF_TEST_KEYPAD_BACKLIGHT",
+                      L"SELF_TEST_CAMERA", L"SELF_TEST_SDCARD", L"SELF_TEST_EMMC"}));
     EXPECT_EQ(file.BytesAsString().rfind("<?xml", 0), 0u) << file.BytesAsString();
     EXPECT_FALSE(ResultFileLeft());
     EXPECT_TRUE(debug.Contains(L"[ServiceModule00006]PhoneSelfTest start!"));
@@ -149,16 +149,15 @@ TEST_P(SelfTestFailure, TheRunStopsAtTheFailingTest) {
     EXPECT_FALSE(ResultFileLeft());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstMiddleLast, SelfTestFailure,
-    ::testing::Values(FailingTest{"C21-1(QH-103)", 0, 3, L"The SelfTest Failed atstart", 1},
-                      FailingTest{"X21-0(QH-104)", 4, 3, L"The SelfTest Failed atcamera", 5},
-                      FailingTest{"C21-1(QH-103)", 6, 1, L"The SelfTest Failed atemmc", 7},
-                      FailingTest{"Orvel M10i(QH-102)", 5, 1, L"The SelfTest Failed atsdcard", 6}),
-    [](const ::testing::TestParamInfo<FailingTest>& info) {
-        std::string model = info.param.model;
-        return model.substr(model.size() - 4, 3) + "_test" + std::to_string(info.param.index);
-    });
+INSTANTIATE_TEST_SUITE_P(FirstMiddleLast, SelfTestFailure,
+                         ::testing::Values(FailingTest{"C21-1(QH-103)", 0, 3, L"The SelfTest Failed atstart", 1},
+                                           FailingTest{"X21-0(QH-104)", 4, 3, L"The SelfTest Failed atcamera", 5},
+                                           FailingTest{"C21-1(QH-103)", 6, 1, L"The SelfTest Failed atemmc", 7},
+                                           FailingTest{"Orvel M10i(QH-102)", 5, 1, L"The SelfTest Failed atsdcard", 6}),
+                         [](const ::testing::TestParamInfo<FailingTest>& info) {
+                             std::string model = info.param.model;
+                             return model.substr(model.size() - 4, 3) + "_test" + std::to_string(info.param.index);
+                         });
 
 TEST_F(SelfTestTest, ANullResultFileStillRunsEveryTestAnd101) {
     std::wstring connection = Connect(1, "C21-1(QH-103)");
@@ -204,8 +203,8 @@ TEST_F(SelfTestTest, TheOperationWaitsForAProgressHandlerThatBlocks) {
         result = Manufacturer().PhoneSelfTest(L"c", connection.c_str(), &status, &file, nullptr);
     });
     EXPECT_TRUE(host.WaitForReports(1, kListenerBound));  // the handler holds the delivery
-    platform::SleepMs(2000);  // the time watched
-    EXPECT_EQ(result, -1);  // still waiting for the delivery
+    platform::SleepMs(2000);                              // the time watched
+    EXPECT_EQ(result, -1);                                // still waiting for the delivery
     release.Set();
     caller.join();
     EXPECT_EQ(result, 0);

@@ -9,9 +9,9 @@
 namespace rvx::behaviour {
 namespace {
 
-using platform::test::ReadBytes;
 using hostobj::HostSettingsFile;
 using hostobj::HostString;
+using platform::test::ReadBytes;
 
 class SettingsFileTest : public ProductExtTest {
 protected:
@@ -114,10 +114,12 @@ TEST_F(SettingsFileTest, NullArgumentsAre101) {
 // Each bad sequence becomes U+FFFD; a zero byte ends the text.
 TEST_F(SettingsFileTest, InvalidUtf8IsReplacedAndAZeroByteEndsTheText) {
     const std::pair<std::string, std::wstring> cases[] = {
-        {"a\xFF" "b", L"a\uFFFDb"},
+        {"a\xFF"
+         "b",
+         L"a\uFFFDb"},
         {"\xC3", L"\uFFFD"},
         {"\xE2\x82", L"\uFFFD\uFFFD"},
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},          // overlong
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // a surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {std::string("ab\0cd", 5), L"ab"},

@@ -124,8 +124,8 @@ protected:
         return names;
     }
 
-    int Update(const std::wstring& connection, const std::wstring& firmwareId, HostString& error,
-               int phone = 1, const std::wstring& callerId = L"c", int refurbish = 0) {
+    int Update(const std::wstring& connection, const std::wstring& firmwareId, HostString& error, int phone = 1,
+               const std::wstring& callerId = L"c", int refurbish = 0) {
         HostPhoneIdentifier identifier(ImeiOf(phone));
         return Manufacturer().UpdatePhone(callerId.c_str(), connection.c_str(), &identifier, 0, L"", 7, refurbish,
                                           firmwareId.c_str(), L"", &error);
@@ -163,7 +163,8 @@ protected:
 // receives each one: the stage bands, the sweep texts, the codes without a
 // text of their own, and 95 once three sweeps are done.
 TEST_F(UpdateTest, UpdateReportsEveryStageAndLeavesThePhoneOnItsSlotWithTheNewVersion) {
-    Add(1).Set("flash_script", "0, 27, 30, 37, 3, 23, 24, 38, -1, 28, 37, 36, 37, 4, 1")
+    Add(1)
+        .Set("flash_script", "0, 27, 30, 37, 3, 23, 24, 38, -1, 28, 37, 36, 37, 4, 1")
         .Set("flash_status_ms", kSpacedStatusMs);
     std::wstring connection = PlugWithPackages(1);
     phone_lab::SetSharedClockFactor(kExactSequenceClock);
@@ -203,7 +204,8 @@ TEST_F(UpdateTest, UpdateReportsEveryStageAndLeavesThePhoneOnItsSlotWithTheNewVe
     phone_lab::Phone phone(1);
     for (int i = 0; i < kFlashFiles; ++i) {
         std::wstring two = (i < 9 ? L"0" : L"") + std::to_wstring(i + 1);
-        EXPECT_EQ(phone.Get("flashed_file." + std::to_string(kSlotOfFile[i])), Utf8(packages_ + stem + L"_" + two + L".bin"))
+        EXPECT_EQ(phone.Get("flashed_file." + std::to_string(kSlotOfFile[i])),
+                  Utf8(packages_ + stem + L"_" + two + L".bin"))
             << i;
     }
     EXPECT_EQ(phone.Get("flashed_file.10"), "");
@@ -238,7 +240,8 @@ TEST_F(UpdateTest, UpdateReportsEveryStageAndLeavesThePhoneOnItsSlotWithTheNewVe
 // them, each reported with the flashing text at the stage's own progress:
 // never a value outside 0..100, and the run still ends at status 1.
 TEST_F(UpdateTest, StatusCodesOutsideTheScriptGiveTheFlashingTextAndAProgressInRange) {
-    Add(1).Set("flash_script", "0, 99, -1, 2147483647, -2147483648, 27, 37, 1000, 1")
+    Add(1)
+        .Set("flash_script", "0, 99, -1, 2147483647, -2147483648, 27, 37, 1000, 1")
         .Set("flash_status_ms", kSpacedStatusMs);
     std::wstring connection = PlugWithPackages(1);
     phone_lab::SetSharedClockFactor(kExactSequenceClock);
@@ -302,7 +305,8 @@ TEST_F(UpdateTest, AnOfferedPackageNamedWithTheProductCodeIsInstalled) {
     std::wstring connection = PlugWithPackages(1);
     HostUpdateInformation offers;
     ASSERT_EQ(Manufacturer().GetFirmwareUpdateInfo(L"c", connection.c_str(), platform::Utf8ToWide(kModel).c_str(),
-                                                   &offers, nullptr), 0);
+                                                   &offers, nullptr),
+              0);
     const std::wstring firmwareId = L"QH103_10.1.2";
     bool offered = false;
     for (std::size_t i = 0; i < offers.Versions().Size(); ++i) offered |= offers.Versions().At(i)->Id() == firmwareId;
@@ -392,8 +396,9 @@ TEST_F(UpdateTest, ADesignatorThatChangesAfterTheOffersIsRefused) {
     EXPECT_EQ(Update(connection, L"20.1.1_PROD", error), 400);
     EXPECT_EQ(error.Text(), kFileListText);
     EXPECT_TRUE(debug.Contains(kFileListLine));
-    EXPECT_TRUE(debug.Contains(L"[ServiceModule00006]The phone's type designator changed after the offers were read: "
-                               L"../evil/QH-103"));
+    EXPECT_TRUE(
+        debug.Contains(L"[ServiceModule00006]The phone's type designator changed after the offers were read: "
+                       L"../evil/QH-103"));
     EXPECT_EQ(phone_lab::Phone(1).Get("type_designator"), "../evil/QH-103") << "both reads were made";
     ExpectNothingStarted();
     EXPECT_EQ(phone_lab::Phone(1).Get("sw_version"), "10.1.1");
@@ -408,9 +413,9 @@ struct Refusal {
 
 class Refusals : public UpdateTest, public ::testing::WithParamInterface<Refusal> {
 public:
+    using UpdateTest::Names;
     using UpdateTest::Package;
     using UpdateTest::WriteFlashFile;
-    using UpdateTest::Names;
 };
 
 // Each package the run could not finish, or that would write what it should
@@ -423,9 +428,9 @@ TEST_P(Refusals, RefusedBeforeThePhoneIsRestarted) {
     EXPECT_EQ(Update(connection, L"9.0", error), 400);
     EXPECT_EQ(error.Text(), kFileListText);
     std::vector<std::wstring> lines = debug.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::wstring& l) { return l.rfind(GetParam().line, 0) == 0; }))
-        << Utf8(GetParam().line);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& l) {
+        return l.rfind(GetParam().line, 0) == 0;
+    })) << Utf8(GetParam().line);
     ExpectNothingStarted();
 }
 
@@ -445,36 +450,35 @@ constexpr wchar_t kUnreadable[] = L"[ServiceModule00006]A flash file cannot be r
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, Refusals,
-    ::testing::Values(
-        Refusal{"ParentFolder", WithName(3, L"../p_4.bin"), kOutside},
-        Refusal{"ParentFolderBackslash", WithName(3, L"sub\\..\\..\\p_4.bin"), kOutside},
-        Refusal{"DriveLetter", WithName(0, L"C:p_1.bin"), kOutside},
-        Refusal{"Absolute", WithName(11, L"/etc/hostname"), kOutside},
-        Refusal{"AbsoluteBackslash", WithName(11, L"\\\\server\\share\\p_12.bin"), kOutside},
-        Refusal{"EmptyName", WithName(5, L""), kOutside},
-        Refusal{"MissingFile", WithName(7, L"not_there.bin"), kUnreadable},
-        Refusal{"AFolder",
-                [](UpdateTest& test, const std::wstring& packages) {
-                    ASSERT_TRUE(platform::CreateDirectory(packages + L"folder.bin"));
-                    WithName(2, L"folder.bin")(test, packages);
-                },
-                kUnreadable},
-        Refusal{"PathTooLong", WithName(4, std::wstring(240, L'x') + L".bin"),
-                L"[ServiceModule00006]A flash file path is too long for the flashing library: "},
-        Refusal{"FewerThanTwelve",
-                [](UpdateTest& test, const std::wstring&) {
-                    static_cast<Refusals&>(test).Package(L"QH103_9.0.vpl", Refusals::Names(L"p", 11));
-                },
-                L"[ServiceModule00006]The package lists fewer than twelve flash files: "},
-        // 9.0 is offered from QH103_059A001_9.0.vpl, but QH103_9.0.vpl, which
-        // the choice finds first, is another variant's.
-        Refusal{"AnotherVariantsPackage",
-                [](UpdateTest& test, const std::wstring&) {
-                    auto& self = static_cast<Refusals&>(test);
-                    self.Package(L"QH103_059A001_9.0.vpl", Refusals::Names(L"p"));
-                    self.Package(L"QH103_9.0.vpl", Refusals::Names(L"q"), L"059A999");
-                },
-                L"[ServiceModule00006]The package does not fit the phone's product code: "}),
+    ::testing::Values(Refusal{"ParentFolder", WithName(3, L"../p_4.bin"), kOutside},
+                      Refusal{"ParentFolderBackslash", WithName(3, L"sub\\..\\..\\p_4.bin"), kOutside},
+                      Refusal{"DriveLetter", WithName(0, L"C:p_1.bin"), kOutside},
+                      Refusal{"Absolute", WithName(11, L"/etc/hostname"), kOutside},
+                      Refusal{"AbsoluteBackslash", WithName(11, L"\\\\server\\share\\p_12.bin"), kOutside},
+                      Refusal{"EmptyName", WithName(5, L""), kOutside},
+                      Refusal{"MissingFile", WithName(7, L"not_there.bin"), kUnreadable},
+                      Refusal{"AFolder",
+                              [](UpdateTest& test, const std::wstring& packages) {
+                                  ASSERT_TRUE(platform::CreateDirectory(packages + L"folder.bin"));
+                                  WithName(2, L"folder.bin")(test, packages);
+                              },
+                              kUnreadable},
+                      Refusal{"PathTooLong", WithName(4, std::wstring(240, L'x') + L".bin"),
+                              L"[ServiceModule00006]A flash file path is too long for the flashing library: "},
+                      Refusal{"FewerThanTwelve",
+                              [](UpdateTest& test, const std::wstring&) {
+                                  static_cast<Refusals&>(test).Package(L"QH103_9.0.vpl", Refusals::Names(L"p", 11));
+                              },
+                              L"[ServiceModule00006]The package lists fewer than twelve flash files: "},
+                      // 9.0 is offered from QH103_059A001_9.0.vpl, but QH103_9.0.vpl, which
+                      // the choice finds first, is another variant's.
+                      Refusal{"AnotherVariantsPackage",
+                              [](UpdateTest& test, const std::wstring&) {
+                                  auto& self = static_cast<Refusals&>(test);
+                                  self.Package(L"QH103_059A001_9.0.vpl", Refusals::Names(L"p"));
+                                  self.Package(L"QH103_9.0.vpl", Refusals::Names(L"q"), L"059A999");
+                              },
+                              L"[ServiceModule00006]The package does not fit the phone's product code: "}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.what; });
 
 // ---- restart and flashing outcomes ----------------------------------------------------
@@ -631,7 +635,6 @@ TEST_F(UpdateTest, TwoUpdatesAtOnceShareTheDebugConsole) {
     EXPECT_EQ(SoftwareVersion(first), L"20.1.1_PROD");
     EXPECT_EQ(SoftwareVersion(second), L"20.2.1_PROD");
 }
-
 
 // The package a lab phone was flashed with last: its first flash file's path.
 std::string FlashedPackage(int phone) { return phone_lab::Phone(phone).Get("flashed_file.0"); }

@@ -128,14 +128,14 @@ TEST_F(UserDataTest, SettingsDefinitionsAndDefaultValuesComeFromTheCurrentDirect
     std::wstring custom1 = Manufacturer().LocaleTable().GetOrKey(L"ACTIVITY_CUSTOM1_STR");
 
     HostBinary definitions, defaults;
-    ASSERT_EQ(Manufacturer().GetSettingsDefinitions(L"caller", Connection(), Id(), 0, &definitions, &defaults,
-                                                    nullptr), 0);
+    ASSERT_EQ(Manufacturer().GetSettingsDefinitions(L"caller", Connection(), Id(), 0, &definitions, &defaults, nullptr),
+              0);
     EXPECT_EQ(definitions.BytesAsString(), "<definitions>\n</definitions>");  // byte for byte
     EXPECT_TRUE(defaults.Bytes().empty());
     ExpectReports(1, custom1, 100);
 
-    ASSERT_EQ(Manufacturer().GetSettingsDefinitions(L"caller", Connection(), Id(), 1, &definitions, &defaults,
-                                                    nullptr), 0);
+    ASSERT_EQ(Manufacturer().GetSettingsDefinitions(L"caller", Connection(), Id(), 1, &definitions, &defaults, nullptr),
+              0);
     EXPECT_EQ(defaults.BytesAsString(), "<defaults/>");
 
     HostBinary onlyDefaults;
@@ -156,8 +156,8 @@ TEST_F(UserDataTest, MissingBinariesGive201MissingFilesChangeNothing) {
     // No definitions file, and a folder where the default values file should be.
     ASSERT_TRUE(platform::RemoveFile(*folder_ / L"SettingsDefaultValues.xml"));
     ASSERT_TRUE(platform::CreateDirectory(*folder_ / L"SettingsDefaultValues.xml"));
-    EXPECT_EQ(Manufacturer().GetSettingsDefinitions(L"caller", Connection(), Id(), 1, &definitions, &defaults,
-                                                    nullptr), 0);
+    EXPECT_EQ(Manufacturer().GetSettingsDefinitions(L"caller", Connection(), Id(), 1, &definitions, &defaults, nullptr),
+              0);
     EXPECT_EQ(definitions.BytesAsString(), "k");
     EXPECT_EQ(defaults.BytesAsString(), "d");
     EXPECT_EQ(Manufacturer().GetSettingsDefaultValues(L"caller", Connection(), Id(), 0, &defaults, nullptr), 0);

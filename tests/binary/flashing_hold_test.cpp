@@ -62,7 +62,8 @@ protected:
         phone_lab::AddPhone(1, kModel).Set("flash_script", "0, 3, 4, 1");
         std::wstring cpc = platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"));
         phone_lab::GeneratedFolder written;
-        ASSERT_TRUE(phone_lab::WritePackageFolder(platform::WithTrailingSeparator(folder_ / L"packages"), {{L"QH-103", cpc}}, written));
+        ASSERT_TRUE(phone_lab::WritePackageFolder(platform::WithTrailingSeparator(folder_ / L"packages"),
+                                                  {{L"QH-103", cpc}}, written));
         phone_lab::Phone(1).Attach();
     }
     void TearDown() override { platform::SetClockFactor(1); }

@@ -194,7 +194,8 @@ TEST_F(DeployedModule, ManualTestDefinitionsComeFromTheModulesFolder) {
         ASSERT_TRUE(alerts.WaitForAlerts(1, 120000));
         rvx::testhost::TestHostCallback host;
         host.SetDefaultAnswer(rvx::testhost::UserAnswer{0, 5, {}});
-        IPelmManufacturerExt* ext = Export<CreateManufacturerInterfaceExtFn>(module, kCreateManufacturerInterfaceExt)(&host);
+        IPelmManufacturerExt* ext =
+            Export<CreateManufacturerInterfaceExtFn>(module, kCreateManufacturerInterfaceExt)(&host);
         ASSERT_NE(ext, nullptr);
         rvx::hostobj::HostBinary given, result;
         EXPECT_EQ(ext->GetManualTestDefinitions(nullptr, nullptr, L"USB 65", nullptr, &given, nullptr), 0);

@@ -62,7 +62,8 @@ TEST_F(ListenerTest, HostReadsWhilePhonesComeAndGo) {
         while (!done) {
             ConnectionListRecorder list;
             TextHolder error;
-            if (registry.GetConnections(&list, &error, &readingSink) != 0 || list.Connections().Count() != kConnectionCount)
+            if (registry.GetConnections(&list, &error, &readingSink) != 0 ||
+                list.Connections().Count() != kConnectionCount)
                 ++badResults;
             std::string id(NarrowConnectionIds()[slot(random)]);
             if (AdapterLease lease = registry.AcquireAdapter(id)) {

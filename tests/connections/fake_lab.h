@@ -92,7 +92,8 @@ public:
     // The phone's links are lost for good, as a serial link's would be.
     void Unplug(const std::wstring& portName) {
         std::lock_guard<std::mutex> guard(lock_);
-        auto it = std::find_if(mapping_.begin(), mapping_.end(), [&](const DeviceInfo& d) { return d.portName == portName; });
+        auto it =
+            std::find_if(mapping_.begin(), mapping_.end(), [&](const DeviceInfo& d) { return d.portName == portName; });
         if (it == mapping_.end()) return;
         mapping_.erase(it);
         --deviceCount_;
@@ -269,13 +270,15 @@ struct SeenConnection {
 
 inline std::vector<SeenConnection> Seen(const AlertRecorder& alerts) {
     std::vector<SeenConnection> seen;
-    for (const testhost::Alert& a : alerts.Alerts().Items()) seen.push_back({a.text, a.id, a.state, a.name, a.connection});
+    for (const testhost::Alert& a : alerts.Alerts().Items())
+        seen.push_back({a.text, a.id, a.state, a.name, a.connection});
     return seen;
 }
 
 inline std::vector<SeenConnection> Listed(const ConnectionListRecorder& list) {
     std::vector<SeenConnection> listed;
-    for (const testhost::ConnectionRecord& c : list.Connections().Items()) listed.push_back({L"", c.id, c.state, c.name});
+    for (const testhost::ConnectionRecord& c : list.Connections().Items())
+        listed.push_back({L"", c.id, c.state, c.name});
     return listed;
 }
 

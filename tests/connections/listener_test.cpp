@@ -132,8 +132,8 @@ TEST_F(ListenerTest, NoScanWhilePaused) {
 }
 
 TEST_F(ListenerTest, NinthPhoneChangesNothing) {
-    StartWithPhones({L"P (COM1)", L"P (COM2)", L"P (COM3)", L"P (COM4)", L"P (COM5)", L"P (COM6)", L"P (COM7)",
-                     L"P (COM8)"});
+    StartWithPhones(
+        {L"P (COM1)", L"P (COM2)", L"P (COM3)", L"P (COM4)", L"P (COM5)", L"P (COM6)", L"P (COM7)", L"P (COM8)"});
     RegistryPicture before(registry);
     lab.Plug(L"P (COM9)");
     ASSERT_TRUE(CyclesPass());

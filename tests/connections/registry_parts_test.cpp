@@ -18,10 +18,10 @@ TEST(PortNumberTest, LeadingDigitsAfterTheFirstComWithoutTheLastCharacter) {
     } cases[] = {
         {"Orvel USB Modem (COM12)", 12},
         {"COM3)", 3},
-        {"(COM12", 1},        // the last character goes even when it is a digit
-        {"COM1COM2)", 1},     // the first "COM" counts
+        {"(COM12", 1},     // the last character goes even when it is a digit
+        {"COM1COM2)", 1},  // the first "COM" counts
         {"COM07)", 7},
-        {"COM12 x)", 12},     // digits stop at the first other character
+        {"COM12 x)", 12},  // digits stop at the first other character
         {"Orvel USB (USB1)", std::nullopt},
         {"Orvel USB (COM)", std::nullopt},
         {"Orvel USB (COMx)", std::nullopt},

@@ -78,8 +78,8 @@ TEST(ConsoleOperations, AnUpdateOfAPhoneRunningTheNewestOfferFlashesNothingUnles
 
     ConsoleRun plain = RunConsoleWith(Fast({"--lab", lab, "update"}));
     EXPECT_EQ(plain.status, kExitSuccess);
-    EXPECT_NE(plain.out.find("the newest offer, 20.1.2_PROD, is installed already: nothing flashed"),
-              std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("the newest offer, 20.1.2_PROD, is installed already: nothing flashed"), std::string::npos)
+        << plain.out;
 
     ConsoleRun named = RunConsoleWith(Fast({"--json", "--lab", lab, "update", "--firmware", "20.1.2_PROD"}));
     ASSERT_EQ(named.status, kExitSuccess) << named.out << named.err;
@@ -95,7 +95,8 @@ TEST(ConsoleOperations, AnIdNamingSeveralOffersIsAUsageError) {
     EXPECT_EQ(run.status, kExitUsage) << run.out << run.err;
     EXPECT_NE(run.err.find("rvx-console: --firmware \"10.2\" names 2 offers: 10.2.1 (QH103_10.2.1), 10.2.2 "
                            "(QH103_10.2.2); give one offer's whole id with --firmware"),
-              std::string::npos) << run.err;
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(run.out.find("UpdatePhone:"), std::string::npos) << run.out;
 
     ConsoleRun unique = RunConsoleWith(Fast({"--json", "update", "--firmware", "0.2.2_P", "66"}));
@@ -170,8 +171,8 @@ TEST(ConsoleOperations, RelativePathOptionsAreTakenFromTheStartFolder) {
 
 TEST(ConsoleOperations, SettingsDefinitionsHandTheSampleFilesOverAndKeepThem) {
     ScratchFolder saved;
-    ConsoleRun run = RunConsoleWith(Fast({"--json", "--save", platform::WideToUtf8(saved.Path()), "settings",
-                                          "definitions"}));
+    ConsoleRun run =
+        RunConsoleWith(Fast({"--json", "--save", platform::WideToUtf8(saved.Path()), "settings", "definitions"}));
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     Json document = run.Document();
     EXPECT_NE(document.at("definitions").at("content").get<std::string>().find("<settings"), std::string::npos);

@@ -84,7 +84,8 @@ TEST(ConsoleWatch, SeesALabPhoneArriveAndLeaveAsTheLabFileChanges) {
     const std::string arrived = "USB 65  Orvel USB Serial Port (COM11)  Orvel M10(QH-101)  ";
     bool seenArriving = WaitFor([&] { return output.Snapshot().find(arrived) != std::string::npos; });
     folder.Write(L"lab.cfg", away + "# unplugged again\n");
-    bool seenLeaving = WaitFor([&] { return output.Snapshot().find("USB 65  ") != output.Snapshot().rfind("USB 65  "); });
+    bool seenLeaving =
+        WaitFor([&] { return output.Snapshot().find("USB 65  ") != output.Snapshot().rfind("USB 65  "); });
     Interrupts::Instance().OnInterrupt();
     watch.join();
 

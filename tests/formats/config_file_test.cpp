@@ -133,8 +133,8 @@ TEST_P(ConfigFileRead, YieldsTable) {
     const ReadCase& c = GetParam();
     TempFiles files;
     ConfigFile config(files.Write(c.text), L"=", L"#", kLocaleEndMarker);
-    EXPECT_EQ(config.Entries(), c.expected) << "got " << Visible(config.Entries()) << "\nwanted "
-                                            << Visible(c.expected);
+    EXPECT_EQ(config.Entries(), c.expected)
+        << "got " << Visible(config.Entries()) << "\nwanted " << Visible(c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigFileRead, testing::ValuesIn(kReadCases),
@@ -152,7 +152,12 @@ struct SyntaxCase {
 };
 
 const SyntaxCase kSyntaxCases[] = {
-    {"NoEndMarkerReadsAll", L"=", L"#", L"", "a = 1\nEndConfigFile\nb = 2\n", {{L"a", L"1\nEndConfigFile"}, {L"b", L"2"}}},
+    {"NoEndMarkerReadsAll",
+     L"=",
+     L"#",
+     L"",
+     "a = 1\nEndConfigFile\nb = 2\n",
+     {{L"a", L"1\nEndConfigFile"}, {L"b", L"2"}}},
     {"ColonAndSemicolon", L":", L";", L"", "a: x = y ; note\nb : 2\n", {{L"a", L"x = y"}, {L"b", L"2"}}},
     {"LongSeparator", L":=", L"//", L"END", "a := 1 // c\nb=2\nEND\nc := 3\n", {{L"a", L"1 \nb=2"}}},
     {"PartialSeparatorIsText", L"==", L"#", L"", "a = 1\nb == 2\n", {{L"b", L"2"}}},
@@ -169,8 +174,8 @@ TEST_P(ConfigFileSyntax, YieldsTable) {
     const SyntaxCase& c = GetParam();
     TempFiles files;
     ConfigFile config(files.Write(c.text), c.separator, c.comment, c.endMarker);
-    EXPECT_EQ(config.Entries(), c.expected) << "got " << Visible(config.Entries()) << "\nwanted "
-                                            << Visible(c.expected);
+    EXPECT_EQ(config.Entries(), c.expected)
+        << "got " << Visible(config.Entries()) << "\nwanted " << Visible(c.expected);
     EXPECT_EQ(config.Separator(), c.separator);
     EXPECT_EQ(config.Comment(), c.comment);
     EXPECT_EQ(config.EndMarker(), c.endMarker);

@@ -62,7 +62,8 @@ std::vector<PackageEntry> Sorted(std::vector<PackageEntry> entries) {
 std::string Describe(const std::vector<PackageEntry>& entries) {
     std::string text;
     for (const PackageEntry& entry : entries)
-        text += "(" + platform::WideToUtf8(entry.versionText) + ", " + platform::WideToUtf8(entry.typeDesignator) + ") ";
+        text +=
+            "(" + platform::WideToUtf8(entry.versionText) + ", " + platform::WideToUtf8(entry.typeDesignator) + ") ";
     return text.empty() ? "nothing" : text;
 }
 
@@ -135,7 +136,8 @@ TEST_F(VplReader, GeneratedPackagesListTheirFlashFilesInOrder) {
             EXPECT_EQ(name, package.flashFiles[static_cast<std::size_t>(i)]);
             std::vector<char> bytes;
             ASSERT_TRUE(platform::ReadWholeFile(folder_ + name, bytes)) << platform::WideToUtf8(name);
-            EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(platform::WideToUtf8(package.vplFile)), std::string::npos);
+            EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(platform::WideToUtf8(package.vplFile)),
+                      std::string::npos);
         }
     }
     for (const std::wstring& other : written.otherFiles) EXPECT_TRUE(platform::FileExists(folder_ + other));
@@ -232,8 +234,9 @@ TEST_F(VplReader, HostileFilesAreSkipped) {
     }
     std::string deep;
     for (int i = 0; i < 50000; ++i) deep += "<Variant>";
-    Write(L"QH102_C_Bomb.vpl", bomb + "]><VariantPackingList><Variant><VariantIdentification><ProductCode>&l9;"
-                                      "</ProductCode></VariantIdentification></Variant></VariantPackingList>");
+    Write(L"QH102_C_Bomb.vpl", bomb +
+                                   "]><VariantPackingList><Variant><VariantIdentification><ProductCode>&l9;"
+                                   "</ProductCode></VariantIdentification></Variant></VariantPackingList>");
     Write(L"QH102_C_External.vpl",
           "<!DOCTYPE VariantPackingList [<!ENTITY e SYSTEM \"" + secret +
               "\">]><VariantPackingList><Variant><VariantIdentification><ProductCode>&e;</ProductCode>"
@@ -318,7 +321,9 @@ TEST_F(VplReader, DocumentsOpeningWithAMarkOrWhiteSpaceStillLoad) {
 // read whole, and says "Not Load File" as any file that does not load.
 TEST_F(VplReader, AFlashImageIsRefusedFromItsFirstBytes) {
     std::string image(std::size_t(1) << 20, '\x5A');
-    image.replace(0, 4, "\x7F" "ELF");
+    image.replace(0, 4,
+                  "\x7F"
+                  "ELF");
     Write(L"QH102_C_Image.bin", image);
     xml::ComScope com;
     CVPLConfig reader;
@@ -354,8 +359,8 @@ TEST_F(VplReader, MergedEntriesMergeAgainUnderTheirNewText) {
     CVPLConfig reader;
     std::vector<PackageEntry> entries = {{L"A_B_C", L"QH102"}, {L"A", L"QH102"}, {L"A_B_D", L"QH102"}};
     EXPECT_TRUE(reader.FindPackages(L"QH-102", L"C", entries));
-    EXPECT_EQ(entries, (std::vector<PackageEntry>{{L"A", L"QH102"}, {L"A", L"QH102"}, {L"A", L"QH102"},
-                                                  {L"4", L"QH102"}}))
+    EXPECT_EQ(entries,
+              (std::vector<PackageEntry>{{L"A", L"QH102"}, {L"A", L"QH102"}, {L"A", L"QH102"}, {L"4", L"QH102"}}))
         << Describe(entries);
 }
 

@@ -195,13 +195,16 @@ TEST_F(XmlDom, TypedValueIsTheElementText) {
     const std::pair<const char*, const wchar_t*> cases[] = {
         {"/a/b", L"x  y"}, {"/a/c", L""}, {"/a/d", L"123"}, {"/a/f", L" <x> "}, {"/a/g", L"a&b"},
     };
-    for (const auto& [path, text] : cases) EXPECT_EQ(document_.selectSingleNode(path).get_nodeTypedValue(), text) << path;
+    for (const auto& [path, text] : cases)
+        EXPECT_EQ(document_.selectSingleNode(path).get_nodeTypedValue(), text) << path;
 }
 
 TEST_F(XmlDom, TheSelectionFormsTheModuleUses) {
     ASSERT_TRUE(document_.loadXML(
-        L"<VariantPackingList><Variant><VariantIdentification><ProductCode>0571234</ProductCode></VariantIdentification>"
-        L"<FileList><File><Name>one.bin</Name></File><File><Name>two.bin</Name><Size>9</Size></File></FileList></Variant>"
+        L"<VariantPackingList><Variant><VariantIdentification><ProductCode>0571234</ProductCode></"
+        L"VariantIdentification>"
+        L"<FileList><File><Name>one.bin</Name></File><File><Name>two.bin</Name><Size>9</Size></File></FileList></"
+        L"Variant>"
         L"<Variant><VariantIdentification><ProductCode>0575678</ProductCode></VariantIdentification></Variant>"
         L"</VariantPackingList>"));
     DomNodeList files = document_.selectNodes("VariantPackingList/Variant/FileList/File");
@@ -276,8 +279,7 @@ TEST_F(XmlDom, DocumentDeclaredUtf16SavesAFileThatLoadsBack) {
     DomDocument reloaded = Fresh();
     ASSERT_TRUE(reloaded.load(path)) << ReadBytes(path).size() << " bytes";
     EXPECT_EQ(reloaded.selectSingleNode("/Result/Item").get_nodeTypedValue(), L"caf\u00E9");
-    EXPECT_EQ(reloaded.get_documentElement().get_attributes().getNamedItem("name").get_value(),
-              L"Caf\u00E9 & <test>");
+    EXPECT_EQ(reloaded.get_documentElement().get_attributes().getNamedItem("name").get_value(), L"Caf\u00E9 & <test>");
 }
 
 TEST_F(XmlDom, SaveReplacesAnExistingFile) {
@@ -354,7 +356,8 @@ TEST_F(XmlDom, DocumentsOnSeveralThreadsAtOnce) {
                 document.save(path);
                 DomDocument reloaded;
                 CreateDocument(reloaded);
-                if (reloaded.load(path) && reloaded.selectSingleNode("/Result/Item").get_nodeTypedValue() == L"caf\u00E9")
+                if (reloaded.load(path) &&
+                    reloaded.selectSingleNode("/Result/Item").get_nodeTypedValue() == L"caf\u00E9")
                     ++good[static_cast<std::size_t>(t)];
             }
         });

@@ -51,9 +51,8 @@ TEST(HostModelEntry, EachEntryKeepsItsOwnDevicesFlagsNameAndImage) {
     EXPECT_EQ(first.Functions().Flag(2), 1);
     EXPECT_EQ(first.ModelName(), L"Orvel M10(QH-101)");
     EXPECT_EQ(first.Image(), std::vector<char>(png, png + 4));
-    EXPECT_EQ(first.Calls().Texts(),
-              (Texts{L"GetConnectionDevices()", L"GetFunctionSupport()", L"SetModelName(Orvel M10(QH-101))",
-                     L"SetModelImage(<ptr>, 4)"}));
+    EXPECT_EQ(first.Calls().Texts(), (Texts{L"GetConnectionDevices()", L"GetFunctionSupport()",
+                                            L"SetModelName(Orvel M10(QH-101))", L"SetModelImage(<ptr>, 4)"}));
 
     HostModelEntry& second = *list.At(1);
     EXPECT_TRUE(second.ConnectionDevices().Items().empty());

@@ -99,9 +99,9 @@ TEST(TestHostCallback, ScriptedAnswersAreGivenInOrderThenTheDefault) {
         SCOPED_TRACE(e.result);
         int answer = kUntouched;
         hostobj::HostString text(L"untouched");
-        EXPECT_EQ(static_cast<IHostCallback&>(host).RequestUserAction(L"id", 1, 0, L"t", L"m", nullptr, 0, &answer,
-                                                                       &text),
-                  e.result);
+        EXPECT_EQ(
+            static_cast<IHostCallback&>(host).RequestUserAction(L"id", 1, 0, L"t", L"m", nullptr, 0, &answer, &text),
+            e.result);
         EXPECT_EQ(answer, e.answer);
         EXPECT_EQ(text.Text(), e.text);
     }
@@ -215,9 +215,8 @@ TEST(AlertRecorder, CopiesTheConnectionDuringTheCall) {
     EXPECT_EQ(recorded[0].name, L"COM3");
     EXPECT_EQ(recorded[0].thread, std::this_thread::get_id());
     EXPECT_FALSE(recorded[1].hasConnection);
-    EXPECT_EQ(alerts.Calls().Texts(),
-              (std::vector<std::wstring>{L"OnConnectionChanged(Not yet, <ptr>)",
-                                         L"OnConnectionChanged(<null>, <null>)"}));
+    EXPECT_EQ(alerts.Calls().Texts(), (std::vector<std::wstring>{L"OnConnectionChanged(Not yet, <ptr>)",
+                                                                 L"OnConnectionChanged(<null>, <null>)"}));
 }
 
 TEST(AlertRecorder, TheHookRunsInsideTheCallAfterRecording) {

@@ -60,10 +60,8 @@ TEST(CallLog, EveryPlaceholderLogsItsCall) {
          o.connections.Calls(), L"Placeholder1()"},
         {"connections 2", [&] { static_cast<IDeviceConnectionList&>(o.connections).Placeholder2(); },
          o.connections.Calls(), L"Placeholder2()"},
-        {"models 1", [&] { static_cast<IModelList&>(o.models).Placeholder1(); }, o.models.Calls(),
-         L"Placeholder1()"},
-        {"models 2", [&] { static_cast<IModelList&>(o.models).Placeholder2(); }, o.models.Calls(),
-         L"Placeholder2()"},
+        {"models 1", [&] { static_cast<IModelList&>(o.models).Placeholder1(); }, o.models.Calls(), L"Placeholder1()"},
+        {"models 2", [&] { static_cast<IModelList&>(o.models).Placeholder2(); }, o.models.Calls(), L"Placeholder2()"},
         {"entry 1", [&] { static_cast<IModelEntry&>(o.entry).Placeholder1(); }, o.entry.Calls(), L"Placeholder1()"},
         {"entry 3", [&] { static_cast<IModelEntry&>(o.entry).Placeholder3(); }, o.entry.Calls(), L"Placeholder3()"},
         {"entry 5", [&] { static_cast<IModelEntry&>(o.entry).Placeholder5(); }, o.entry.Calls(), L"Placeholder5()"},
@@ -198,10 +196,9 @@ TEST(HostUpdateInformation, BothListPositionsShareOneListAndSettersAreRecorded) 
     module.SetHighLevelUpdateSupported(0);
     EXPECT_EQ(update.UpdateText(), L"new firmware");
     EXPECT_EQ(update.FirmwareUpdateRecommended(), 3);
-    EXPECT_EQ(update.Calls().Texts(),
-              (Texts{L"GetFirmwareVersionList()", L"GetFirmwareVersionListAgain()", L"GetFirmwareVersionListAgain()",
-                     L"SetUpdateText(new firmware)",
-                     L"SetFirmwareUpdateRecommended(3)", L"SetHighLevelUpdateSupported(0)"}));
+    EXPECT_EQ(update.Calls().Texts(), (Texts{L"GetFirmwareVersionList()", L"GetFirmwareVersionListAgain()",
+                                             L"GetFirmwareVersionListAgain()", L"SetUpdateText(new firmware)",
+                                             L"SetFirmwareUpdateRecommended(3)", L"SetHighLevelUpdateSupported(0)"}));
 }
 
 TEST(HostPhoneInformation, MembersAreEmbeddedAndDuplicatedGettersAgree) {

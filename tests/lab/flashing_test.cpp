@@ -146,9 +146,9 @@ TEST_F(FlashingTest, EveryFlashingCallIsCounted) {
         const char* call;
         int count;
     } expected[] = {
-        {"CreateVarnUsbFlash", 1}, {"ListenMessages", 1}, {"ListenForUsb", 1}, {"GetPortInfo", 1},
-        {"OpenDevice", 1},         {"FlashDevice", 1},    {"CloseDevice", 1}, {"CancelListenMessages", 1},
-        {"ReleaseVarnUsbFlash", 1},
+        {"CreateVarnUsbFlash", 1}, {"ListenMessages", 1},       {"ListenForUsb", 1},
+        {"GetPortInfo", 1},        {"OpenDevice", 1},           {"FlashDevice", 1},
+        {"CloseDevice", 1},        {"CancelListenMessages", 1}, {"ReleaseVarnUsbFlash", 1},
     };
     for (const auto& call : expected) EXPECT_EQ(phone_lab::CallCount(call.call), call.count) << call.call;
     EXPECT_EQ(phone_lab::CallCount("CancelListenForUsb"), 2) << "by the console, then by its destructor";
@@ -198,13 +198,12 @@ TEST_P(Stalls, ConsoleKeepsWaitingWithThePhoneInFlashingMode) {
     EXPECT_EQ(phone_lab::CallCount("FlashDevice"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FlashPortFaults, Stalls,
-    ::testing::Values(StallCase{"OtherDeviceName", "flash_device_name", "OrvelDevice9", nullptr},
-                      StallCase{"EmptyPortList", "flash_listed", "0", nullptr},
-                      StallCase{"PortListFails", nullptr, nullptr, "GetPortInfo"},
-                      StallCase{"OpenDeviceFails", nullptr, nullptr, "OpenDevice"}),
-    [](const ::testing::TestParamInfo<StallCase>& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(FlashPortFaults, Stalls,
+                         ::testing::Values(StallCase{"OtherDeviceName", "flash_device_name", "OrvelDevice9", nullptr},
+                                           StallCase{"EmptyPortList", "flash_listed", "0", nullptr},
+                                           StallCase{"PortListFails", nullptr, nullptr, "GetPortInfo"},
+                                           StallCase{"OpenDeviceFails", nullptr, nullptr, "OpenDevice"}),
+                         [](const ::testing::TestParamInfo<StallCase>& info) { return info.param.what; });
 
 TEST_F(FlashingTest, OtherDeviceNameIsListedAsSuch) {
     Plugged(1, kPort).Set("flash_device_name", "OrvelDevice9").Set("flash_port", "\\\\.\\FlashA");
@@ -292,8 +291,9 @@ TEST_F(FlashingTest, CallbacksAfterCloseComeUntilTheFlasherIsReleased) {
     auto console = std::make_unique<Console>(L"OrvelDevice1", package->FileSet());
     console->Listen();
     link.adapter->RestartPhone();
-    ASSERT_TRUE(WaitUntil([&] { return console->record.Statuses().size() >= 2 &&
-                                       console->record.Statuses().back() == lab_test::kStatusFailed; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return console->record.Statuses().size() >= 2 && console->record.Statuses().back() == lab_test::kStatusFailed;
+    }));
     std::vector<int> statuses = console->record.Statuses();
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), lab_test::kStatusFinished), 1);
     EXPECT_TRUE(console->Succeeded()) << "a late 2 does not undo the finished run";

@@ -105,14 +105,13 @@ TEST_P(ModelDefaults, PhoneIsDetectedAndIdentifiesItself) {
     EXPECT_EQ(link.Read(&DataAdapter::GetTypeDesignator, kIdentityTextBufferSize), model.typeDesignator);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryKindOfModel, ModelDefaults,
-    ::testing::Values(ModelCase{"Orvel M10(QH-101)", "QH-101", "Orvel M10 USB"},
-                      ModelCase{"Orvel M10i(QH-102)", "QH-102", "Orvel M10i USB"},
-                      ModelCase{"C21-1(QH-103)", "QH-103", "Orvel C21-1 USB"},
-                      ModelCase{"X21-0(QH-104)", "QH-104", "Orvel X21-0 USB"},
-                      ModelCase{"Orvel Z1(QH-900)", "QH-900", "Orvel  USB"},
-                      ModelCase{"SamplePhoneModel1", "", "Orvel  USB"}));
+INSTANTIATE_TEST_SUITE_P(EveryKindOfModel, ModelDefaults,
+                         ::testing::Values(ModelCase{"Orvel M10(QH-101)", "QH-101", "Orvel M10 USB"},
+                                           ModelCase{"Orvel M10i(QH-102)", "QH-102", "Orvel M10i USB"},
+                                           ModelCase{"C21-1(QH-103)", "QH-103", "Orvel C21-1 USB"},
+                                           ModelCase{"X21-0(QH-104)", "QH-104", "Orvel X21-0 USB"},
+                                           ModelCase{"Orvel Z1(QH-900)", "QH-900", "Orvel  USB"},
+                                           ModelCase{"SamplePhoneModel1", "", "Orvel  USB"}));
 
 TEST_F(LabTest, PhoneUnderAForeignUsbNameIsMappedButNotCounted) {
     Plugged(1, kM10, 12).Set("usb_name", "Other USB");
@@ -279,28 +278,23 @@ TEST_P(PortHoldTest, ASecondAdapterOpensThePortOnlyOnceTheHolderLetsGo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortHoldTest,
-    ::testing::Values(PortHoldCase{"HolderOpen", [](Adapter&, phone_lab::Phone&) {}, PHONE_LAB_BUSY},
-                      PortHoldCase{"HolderReopensItsOwnPort",
-                                   [](Adapter& holder, phone_lab::Phone&) {
-                                       EXPECT_EQ(holder.adapter->OpenPort(12, "USB 65"), 0);
-                                   },
-                                   PHONE_LAB_BUSY},
-                      PortHoldCase{"PhoneLeftAndCameBack",
-                                   [](Adapter&, phone_lab::Phone& phone) {
-                                       phone.Detach();
-                                       phone.Attach();
-                                   },
-                                   PHONE_LAB_BUSY},
-                      PortHoldCase{"HolderClosed",
-                                   [](Adapter& holder, phone_lab::Phone&) {
-                                       EXPECT_EQ(holder.adapter->ClosePort(), 0);
-                                   },
-                                   PHONE_LAB_OK},
-                      PortHoldCase{"HolderReleased",
-                                   [](Adapter& holder, phone_lab::Phone&) {
-                                       EXPECT_EQ(ReleaseDataAdapter(&holder.adapter), 0);
-                                   },
-                                   PHONE_LAB_OK}),
+    ::testing::Values(
+        PortHoldCase{"HolderOpen", [](Adapter&, phone_lab::Phone&) {}, PHONE_LAB_BUSY},
+        PortHoldCase{"HolderReopensItsOwnPort",
+                     [](Adapter& holder, phone_lab::Phone&) { EXPECT_EQ(holder.adapter->OpenPort(12, "USB 65"), 0); },
+                     PHONE_LAB_BUSY},
+        PortHoldCase{"PhoneLeftAndCameBack",
+                     [](Adapter&, phone_lab::Phone& phone) {
+                         phone.Detach();
+                         phone.Attach();
+                     },
+                     PHONE_LAB_BUSY},
+        PortHoldCase{"HolderClosed",
+                     [](Adapter& holder, phone_lab::Phone&) { EXPECT_EQ(holder.adapter->ClosePort(), 0); },
+                     PHONE_LAB_OK},
+        PortHoldCase{"HolderReleased",
+                     [](Adapter& holder, phone_lab::Phone&) { EXPECT_EQ(ReleaseDataAdapter(&holder.adapter), 0); },
+                     PHONE_LAB_OK}),
     [](const ::testing::TestParamInfo<PortHoldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LabTest, AHeldPortStaysHeldAcrossAReset) {
@@ -427,10 +421,16 @@ TEST_F(LabTest, RawAndUnterminatedTextsReachTheBufferAsGiven) {
 
 TEST_F(LabTest, TheNewKeysRefuseBadValues) {
     phone_lab::Phone phone = Plugged(1, kC21, 12);
-    for (auto [key, value] : std::vector<std::pair<const char*, const char*>>{
-             {"raw.sw_version", "4"}, {"raw.sw_version", "4G"}, {"raw.restart_error", "41"},
-             {"unterminated", "GetSelfTestResult"}, {"unterminated", "nonsense"}, {"hang", "GetDeviceList"},
-             {"hang", "OpenPort"}, {"hang_ms", "-1"}, {"port_after_flash", "65536"}, {"port_after_flash", "x"}}) {
+    for (auto [key, value] : std::vector<std::pair<const char*, const char*>>{{"raw.sw_version", "4"},
+                                                                              {"raw.sw_version", "4G"},
+                                                                              {"raw.restart_error", "41"},
+                                                                              {"unterminated", "GetSelfTestResult"},
+                                                                              {"unterminated", "nonsense"},
+                                                                              {"hang", "GetDeviceList"},
+                                                                              {"hang", "OpenPort"},
+                                                                              {"hang_ms", "-1"},
+                                                                              {"port_after_flash", "65536"},
+                                                                              {"port_after_flash", "x"}}) {
         EXPECT_NE(PhoneLab_SetField(1, key, value), 0) << key << " = " << value;
     }
     EXPECT_EQ(phone.Get("port_after_flash"), "");
@@ -484,8 +484,7 @@ TEST_F(LabTest, AHardwareTestTakesItsTimeWithoutHoldingTheLab) {
 // The phone leaves once it answered, so while a long device test runs it is
 // still there.
 TEST_F(LabTest, APhoneScriptedToLeaveAfterALongTestStaysUntilItAnswered) {
-    phone_lab::Phone phone =
-        Plugged(1, kC21, 12).Set("hardware_test_ms", 100000).Set("leave_after", "GetHardwareTest");
+    phone_lab::Phone phone = Plugged(1, kC21, 12).Set("hardware_test_ms", 100000).Set("leave_after", "GetHardwareTest");
     Adapter link(12);
     std::atomic<bool> answered{false};
     std::atomic<int> result{-1};
@@ -534,8 +533,7 @@ TEST_P(RestartOutcomes, RestartAnswersAndExplainsFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ZeroTimeOutAndFailure, RestartOutcomes,
-                         ::testing::Values(RestartCase{"0", 0, ""},
-                                           RestartCase{"202", 202, "Phone refused to restart"},
+                         ::testing::Values(RestartCase{"0", 0, ""}, RestartCase{"202", 202, "Phone refused to restart"},
                                            RestartCase{"101", 101, "Phone refused to restart"}));
 
 TEST_F(LabTest, RestartFailingOnceThenWorking) {

@@ -92,11 +92,12 @@ TEST_F(LabFileTest, RewrittenFileChangesTheLabAtTheNextLook) {
     int outcome = 0;
     EXPECT_EQ(link.adapter->GetHardwareTest(1, &outcome), 11);
 
-    Write("[phone 1]\n"
-          "model = Orvel M10(QH-101)\n"
-          "port = 12\n"
-          "imei = 222222222222222222\n"
-          "hardware_test.1 = 11, 0\n");
+    Write(
+        "[phone 1]\n"
+        "model = Orvel M10(QH-101)\n"
+        "port = 12\n"
+        "imei = 222222222222222222\n"
+        "hardware_test.1 = 11, 0\n");
     EXPECT_EQ(DetectedCount(), 1) << "phone 2 left with its section";
     EXPECT_EQ(link.Read(&DataAdapter::GetIMEINumber, kIdentityTextBufferSize), "222222222222222222")
         << "an unchanged phone keeps its open link";
@@ -192,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NoEquals", "[phone 1]\nmodel x\n", "line 2: expected key = value"},
         MalformedCase{"BadPort", "[phone 1]\nmodel = x\nport = COM3\n", "line 3: port takes a number"},
         MalformedCase{"BadOutcomes", "[phone 1]\nmodel = x\nrestart = soon\n", "line 3: restart takes whole numbers"},
-        MalformedCase{"TwicePhone", "[phone 1]\nmodel = x\n[phone 1]\nmodel = y\n", "line 3: phone 1 is described twice"},
+        MalformedCase{"TwicePhone", "[phone 1]\nmodel = x\n[phone 1]\nmodel = y\n",
+                      "line 3: phone 1 is described twice"},
         MalformedCase{"OpenBracket", "[phone 1\nmodel = x\n", "line 1: a section line ends with ]"},
         MalformedCase{"UnknownCall", "[fault]\ncall = Reboot\n", "line 2: unknown call \"Reboot\""},
         MalformedCase{"FaultWithoutCall", "[fault x]\nresult = 3\n", "line 1: a fault section needs a call"},
@@ -216,14 +218,15 @@ TEST_F(LabFileTest, FaultSectionsApplyAndAreUsedUp) {
 }
 
 TEST_F(LabFileTest, FileSyntaxAllowsCommentsQuotesCaseAndWindowsLineEnds) {
-    UseFile("\xEF\xBB\xBF# a comment\r\n"
-            "; another one\r\n"
-            "  [Phone 4]  \r\n"
-            "Model = Orvel M10i(QH-102)\r\n"
-            "usb_name = \"Orvel  USB\"\r\n"
-            "psn = \"  PSN with blanks  \"\r\n"
-            "hwid =\r\n"
-            "port=21");
+    UseFile(
+        "\xEF\xBB\xBF# a comment\r\n"
+        "; another one\r\n"
+        "  [Phone 4]  \r\n"
+        "Model = Orvel M10i(QH-102)\r\n"
+        "usb_name = \"Orvel  USB\"\r\n"
+        "psn = \"  PSN with blanks  \"\r\n"
+        "hwid =\r\n"
+        "port=21");
     EXPECT_EQ(PhoneLab_LabFileReportCount(), 0);
     EXPECT_EQ(DetectedCount(), 1);
     Adapter link(21);
@@ -277,9 +280,15 @@ TEST_F(LabFileTest, FlashingKeysAndACycleThatOutlivesAnEdit) {
     EXPECT_EQ(PhoneLab_LabFileReportCount(), 0);
     phone_lab::Phone phone(1);
     const std::pair<const char*, const char*> expected[] = {
-        {"flash_port", "\\\\.\\Flash A"}, {"flash_device_name", "Flasher"}, {"flash_script", "0, 27, 37, 1"},
-        {"flash_fail_after", "2"},         {"flash_after_close", "2"},      {"flash_version", "30.1"},
-        {"flash_status_ms", "10"},         {"reboot_ms", "500"},            {"mode", "normal"},
+        {"flash_port", "\\\\.\\Flash A"},
+        {"flash_device_name", "Flasher"},
+        {"flash_script", "0, 27, 37, 1"},
+        {"flash_fail_after", "2"},
+        {"flash_after_close", "2"},
+        {"flash_version", "30.1"},
+        {"flash_status_ms", "10"},
+        {"reboot_ms", "500"},
+        {"mode", "normal"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(phone.Get(key), value) << key;
 

@@ -18,9 +18,7 @@ using rvx::lab::LabFileWatch;
 class LabFileWatchTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch_.Created()); }
-    void Write(const std::string& text) {
-        ASSERT_TRUE(rvx::platform::WriteWholeFile(path_, text.data(), text.size()));
-    }
+    void Write(const std::string& text) { ASSERT_TRUE(rvx::platform::WriteWholeFile(path_, text.data(), text.size())); }
 
     rvx::platform::test::ScratchFolder scratch_;
     const std::wstring path_ = scratch_ / L"lab.cfg";

@@ -42,9 +42,7 @@ struct PortRecord {
 class MappingList : public DeviceInfoSink {
 public:
     void Clear() override { records.clear(); }
-    void Add(const wchar_t* portName, const wchar_t* deviceName) override {
-        records.push_back({portName, deviceName});
-    }
+    void Add(const wchar_t* portName, const wchar_t* deviceName) override { records.push_back({portName, deviceName}); }
     std::vector<PortRecord> records;
 };
 

@@ -60,9 +60,8 @@ struct UserCase {
 
 TEST_F(ManufacturerTest, CheckUserWithTheDefaultSettings) {
     const UserCase cases[] = {
-        {L"VaruvAzi", L"", 0},      {L"varuvazi", L"", 1100}, {L"VARUVAZI", L"", 1100},
-        {L"VaruvAzi", L"x", 1100},  {L"", L"", 0},             {L"VaruvAzi ", L"", 1100},
-        {nullptr, L"", 1100},       {L"VaruvAzi", nullptr, 1100},
+        {L"VaruvAzi", L"", 0}, {L"varuvazi", L"", 1100},  {L"VARUVAZI", L"", 1100}, {L"VaruvAzi", L"x", 1100},
+        {L"", L"", 0},         {L"VaruvAzi ", L"", 1100}, {nullptr, L"", 1100},     {L"VaruvAzi", nullptr, 1100},
     };
     CPelmManufacturer& object = Make();
     for (const UserCase& c : cases)
@@ -74,8 +73,8 @@ TEST_F(ManufacturerTest, CheckUserWithAConfiguredUserAndPasswordHash) {
     ScratchFolder folder(L"checkuser");
     auto hash = PasswordHash::Create(L"s\u00e9cret", {1, 2, 3, 4, 5, 6, 7, 8}, 1000);
     ASSERT_TRUE(hash);
-    folder.Write(L"service_module.cfg", "accepted_user_name = Tech\naccepted_password_hash = " +
-                                            platform::WideToUtf8(hash->ToText()) + "\n");
+    folder.Write(L"service_module.cfg",
+                 "accepted_user_name = Tech\naccepted_password_hash = " + platform::WideToUtf8(hash->ToText()) + "\n");
     UseModuleFolder(folder.Path());
     CPelmManufacturer& object = Make();
     EXPECT_EQ(object.CheckUser(L"Tech", L"s\u00e9cret"), 0);
@@ -153,7 +152,8 @@ TEST_F(ManufacturerTest, CheckUserRefusesAUserNameOrPasswordOverTheBound) {
         {"pairs one over", repeated(pair, kMaxUserTextCharacters + 1), 1100, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MakeAccepting(L"Tech", c.text).CheckUser(L"Tech", c.text.c_str()), c.expected) << "password " << c.what;
+        EXPECT_EQ(MakeAccepting(L"Tech", c.text).CheckUser(L"Tech", c.text.c_str()), c.expected)
+            << "password " << c.what;
         if (c.asUserName) {
             EXPECT_EQ(MakeAccepting(c.text, L"pw").CheckUser(c.text.c_str(), L"pw"), c.expected) << "name " << c.what;
         }
@@ -208,7 +208,7 @@ TEST_F(ManufacturerTest, InitializeSelectsTheLocaleOrFallsBackToEnglish) {
     const LocaleCase cases[] = {
         {L"de", L"AT", L"Telefoneinstellungen werden gelesen"},
         {L"de", L"CH", L"Reading phone settings"},
-        {L"..", L"de_AT", L"Reading phone settings"},            // "locales..._de_AT" would leave no folder, but is refused
+        {L"..", L"de_AT", L"Reading phone settings"},  // "locales..._de_AT" would leave no folder, but is refused
         {L"x/../locales.de", L"AT", L"Reading phone settings"},  // a path out of the folder
         {L"C:", L"AT", L"Reading phone settings"},
     };
@@ -274,7 +274,8 @@ TEST_F(ManufacturerTest, GetAllModelsListsTheFourModelsWithDevicesFlagsAndPictur
         EXPECT_EQ(entry.ConnectionDevices().Items(), std::vector<std::wstring>{L"LC-201"});
         auto& flags = entry.Functions();
         EXPECT_FALSE(flags.Calls().Called(L"SetSupportFlag1"));
-        for (int flag : {2, 3, 4, 5, 6}) EXPECT_EQ(flags.Calls().CountOf(L"SetSupportFlag" + std::to_wstring(flag)), 1u);
+        for (int flag : {2, 3, 4, 5, 6})
+            EXPECT_EQ(flags.Calls().CountOf(L"SetSupportFlag" + std::to_wstring(flag)), 1u);
         EXPECT_EQ(flags.GetSupportFlag6(), 1);
         std::vector<char> expected;
         ASSERT_TRUE(platform::ReadWholeFile(platform::ModuleFolder() + pictures[i], expected));

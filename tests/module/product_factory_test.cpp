@@ -17,8 +17,8 @@
 #include "module/core/product_factory.h"
 #include "platform/platform.h"
 #include "product/product.h"
-#include "tests/support/test_owned_adapter.h"
 #include "product_ext/product_ext.h"
+#include "tests/support/test_owned_adapter.h"
 
 namespace rvx {
 namespace {

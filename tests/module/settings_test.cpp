@@ -54,8 +54,9 @@ TEST(ModuleSettings, ReadsEveryKeyAndIgnoresValuesOutOfRange) {
     EXPECT_EQ(settings.clockFactor, std::optional<double>(50));
     EXPECT_EQ(settings.listenerStopBoundMs, std::optional<std::uint32_t>(250));
 
-    folder.Write(L"service_module.cfg", "flash_wait_seconds = -5\ntest_clock_factor = fast\ndebug_to_stderr = 2\n"
-                                        "test_listener_stop_bound_ms = 15001\n");
+    folder.Write(L"service_module.cfg",
+                 "flash_wait_seconds = -5\ntest_clock_factor = fast\ndebug_to_stderr = 2\n"
+                 "test_listener_stop_bound_ms = 15001\n");
     settings = ModuleSettings::Load(folder.Path());
     EXPECT_EQ(settings.flashWaitSeconds, 600u);
     EXPECT_FALSE(settings.clockFactor);
@@ -153,10 +154,9 @@ TEST(PasswordHash, KnownVector) {
 }
 
 TEST(PasswordHash, RefusesMalformedTexts) {
-    for (const wchar_t* text : {L"", L"password", L"pbkdf2-sha256:1:73616c74", L"md5:1:00:00",
-                                L"pbkdf2-sha256:0:00:00", L"pbkdf2-sha256:x:00:00", L"pbkdf2-sha256:1:0:00",
-                                L"pbkdf2-sha256:1:zz:00", L"pbkdf2-sha256:99999999:00:00",
-                                L"pbkdf2-sha256:1:00:00:00"})
+    for (const wchar_t* text : {L"", L"password", L"pbkdf2-sha256:1:73616c74", L"md5:1:00:00", L"pbkdf2-sha256:0:00:00",
+                                L"pbkdf2-sha256:x:00:00", L"pbkdf2-sha256:1:0:00", L"pbkdf2-sha256:1:zz:00",
+                                L"pbkdf2-sha256:99999999:00:00", L"pbkdf2-sha256:1:00:00:00"})
         EXPECT_FALSE(PasswordHash::Parse(text)) << platform::WideToUtf8(text);
 }
 

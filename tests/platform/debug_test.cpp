@@ -14,9 +14,9 @@
 namespace rvx::platform {
 namespace {
 
-using testing::ElementsAre;
 using test::ReadBytes;
 using test::ScratchFolder;
+using testing::ElementsAre;
 
 TEST(DebugCapture, RecordsTheLinesWrittenWhileItLives) {
     DebugLine(L"before");
@@ -87,8 +87,8 @@ TEST_F(DebugLogFileTest, AppendsEachLineAsUtf8EndingWithCarriageReturnLineFeed) 
     DebugLine(L"before the file");
     ASSERT_TRUE(OpenDebugLogFile(LogPath()));
     DebugLine(L"caf\u00e9 \u0416");
-    DebugLine(L"a\nb");           // a line feed inside gets its carriage return
-    DebugLine(L"c\r\nd\r\n");     // a pair already there stays one
+    DebugLine(L"a\nb");        // a line feed inside gets its carriage return
+    DebugLine(L"c\r\nd\r\n");  // a pair already there stays one
     DebugLine(L"");
     // Each line is in the file as soon as it is written, while the file is open.
     EXPECT_EQ(ReadBytes(LogPath()), "kept\r\ncaf\xC3\xA9 \xD0\x96\r\na\r\nb\r\nc\r\nd\r\n\r\n\r\n");

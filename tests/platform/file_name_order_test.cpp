@@ -28,21 +28,21 @@ TEST(FileNameOrder, UpperCasedUtf16CodeUnitsOrdinally) {
         {L"QH103_10.1.10.vpl", L"QH103_10.1.2.vpl"},  // code units, not numbers
         {L"a", L"ab"},                                // a prefix first
         {L"", L"a"},
-        {L"ab", L"a_"},  // "AB" before "A_": B is 42, _ is 5F (unfolded, 62 would follow 5F)
+        {L"ab", L"a_"},        // "AB" before "A_": B is 42, _ is 5F (unfolded, 62 would follow 5F)
         {L"A.vpl", L"b.vpl"},  // case does not order ...
         {L"a.vpl", L"B.vpl"},
         {L"X.vpl", L"x.vpl"},  // ... unless it is all that differs
         {L"QH103_A_x.vpl", L"qh103_a_X.vpl"},
         {L"\u00e9ta", L"\u00c9tb"},  // e acute folds to its capital C9
         {L"\u00c9", L"\u00e9"},
-        {L"Z", L"\u00e9"},            // C9 after 5A
-        {L"\u00e0", L"\u00df"},       // a grave folds to C0; sharp s (DF) has no capital
-        {L"\u0430", L"\u0411"},       // Cyrillic small a before capital BE
-        {L"\u045f", L"\u0410"},       // small dzhe folds to 40F, before A (410)
-        {L"\u03c9", L"\u0410"},       // Greek small omega (3A9) before Cyrillic A
-        {L"\u00ff", L"\u0179"},       // y diaeresis folds to 178
-        {L"\u0101", L"\u0102"},       // Latin Extended-A pairs
-        {emoji, L"\uff21"},           // UTF-16: D83D before FF21, though U+1F600 is above U+FF21
+        {L"Z", L"\u00e9"},       // C9 after 5A
+        {L"\u00e0", L"\u00df"},  // a grave folds to C0; sharp s (DF) has no capital
+        {L"\u0430", L"\u0411"},  // Cyrillic small a before capital BE
+        {L"\u045f", L"\u0410"},  // small dzhe folds to 40F, before A (410)
+        {L"\u03c9", L"\u0410"},  // Greek small omega (3A9) before Cyrillic A
+        {L"\u00ff", L"\u0179"},  // y diaeresis folds to 178
+        {L"\u0101", L"\u0102"},  // Latin Extended-A pairs
+        {emoji, L"\uff21"},      // UTF-16: D83D before FF21, though U+1F600 is above U+FF21
         {emoji, L"\ue000"},
         {L"a" + emoji, L"a\uffff"},
     };

@@ -91,7 +91,10 @@ TEST(TemporaryFolder, FollowsTmpdirOnPosix) {
     EXPECT_EQ(TemporaryFolder(), L"/srv/scratch/");
     setenv("TMPDIR", "", 1);
     EXPECT_EQ(TemporaryFolder(), L"/tmp/");
-    if (before) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+    if (before)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 #endif
 
@@ -113,11 +116,8 @@ TEST(CommonAppDataFolder, FollowsTheEnvironmentVariableOnPosix) {
         const wchar_t* folder;
     };
     const Case cases[] = {
-        {"/srv/rvx", L"/srv/rvx"},
-        {"/srv/rvx//", L"/srv/rvx"},
-        {"/", L"/"},
-        {"/srv/\xD0\x96", L"/srv/\u0416"},
-        {"", L"/var/lib"},  // set but empty: the default
+        {"/srv/rvx", L"/srv/rvx"},         {"/srv/rvx//", L"/srv/rvx"}, {"/", L"/"},
+        {"/srv/\xD0\x96", L"/srv/\u0416"}, {"", L"/var/lib"},  // set but empty: the default
     };
     for (const Case& c : cases) {
         setenv("RVX_COMMON_APPDATA", c.value, 1);
@@ -162,8 +162,8 @@ protected:
 };
 
 TEST_F(ListDirectoryTest, StarListsEverythingButTheDotEntries) {
-    EXPECT_THAT(List(L"*"), UnorderedElementsAre(L"one.vpl", L"two.VPL", L"three.txt", L"vpl", L"\u0416\u00e9.vpl",
-                                                 L"sub.vpl"));
+    EXPECT_THAT(List(L"*"),
+                UnorderedElementsAre(L"one.vpl", L"two.VPL", L"three.txt", L"vpl", L"\u0416\u00e9.vpl", L"sub.vpl"));
 }
 
 TEST_F(ListDirectoryTest, PatternsMatchWithoutRegardToCase) {

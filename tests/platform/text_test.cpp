@@ -32,7 +32,9 @@ const AnsiCase kAnsiRoundTrips[] = {
     {L"plain ASCII 0-9 ~", "plain ASCII 0-9 ~"},
     {L"\u00e9", "\xE9"},
     {L"\u20ac", "\x80"},
-    {L"caf\u00e9 \u20ac5", "caf\xE9 \x80" "5"},
+    {L"caf\u00e9 \u20ac5",
+     "caf\xE9 \x80"
+     "5"},
     {L"\u201cquoted\u201d \u2026", "\x93quoted\x94 \x85"},
     {L"\u0178\u00ff\u00a0", "\x9F\xFF\xA0"},
     {L"\u0081\u008d\u008f\u0090\u009d", "\x81\x8D\x8F\x90\x9D"},  // the five unassigned bytes
@@ -47,10 +49,8 @@ TEST(AnsiText, ConvertsTheCharactersOfTheCodePageBothWays) {
 
 TEST(AnsiText, ACharacterTheCodePageLacksBecomesAQuestionMark) {
     const AnsiCase cases[] = {
-        {L"\u0416", "?"},
-        {L"a\u0416b", "a?b"},
-        {L"\u0100", "?"},  // no best-fit 'A'
-        {L"\u221e", "?"},  // nor '8'
+        {L"\u0416", "?"},        {L"a\u0416b", "a?b"}, {L"\u0100", "?"},  // no best-fit 'A'
+        {L"\u221e", "?"},                                                 // nor '8'
         {L"\u4e2d\u6587", "??"},
     };
     for (const AnsiCase& c : cases) EXPECT_EQ(WideToAnsi(c.wide), c.ansi) << WideToUtf8(c.wide);
@@ -97,10 +97,10 @@ TEST(Utf8Text, ConvertsBothWaysIncludingCharactersBeyondTheBasicPlane) {
 
 TEST(Utf8Text, EachBrokenSequenceBecomesTheReplacementCharacter) {
     const Utf8Case cases[] = {
-        {L"\ufffd", "\x80"},                         // a lone continuation byte
-        {L"a\ufffd", "a\xC3"},                       // cut short
-        {L"\ufffd\ufffd", "\xC0\xAF"},               // overlong '/'
-        {L"\ufffd\ufffd\ufffd", "\xED\xA0\x80"},     // an encoded surrogate
+        {L"\ufffd", "\x80"},                                // a lone continuation byte
+        {L"a\ufffd", "a\xC3"},                              // cut short
+        {L"\ufffd\ufffd", "\xC0\xAF"},                      // overlong '/'
+        {L"\ufffd\ufffd\ufffd", "\xED\xA0\x80"},            // an encoded surrogate
         {L"\ufffd\ufffd\ufffd\ufffd", "\xF4\x90\x80\x80"},  // beyond U+10FFFF
         {L"\ufffdx", "\xFFx"},
     };

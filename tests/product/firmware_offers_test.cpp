@@ -29,9 +29,9 @@ struct OfferCase {
 TEST(FirmwareOffers, TheOfferTableForAPhoneOnVersion2_5) {
     const auto entries = Entries({L"2.4", L"2.6", L"2.5", L"2.7"});
     const OfferCase cases[] = {
-        {0, 0, {L"2.6", L"2.5", L"2.7"}},           // not older than the phone
-        {0, 1, {L"2.4", L"2.6", L"2.5", L"2.7"}},   // every entry
-        {1, 0, {L"2.7"}},                           // the newest only
+        {0, 0, {L"2.6", L"2.5", L"2.7"}},          // not older than the phone
+        {0, 1, {L"2.4", L"2.6", L"2.5", L"2.7"}},  // every entry
+        {1, 0, {L"2.7"}},                          // the newest only
         {1, 1, {L"2.4", L"2.6", L"2.5", L"2.7"}},
         {-1, -1, {L"2.4", L"2.6", L"2.5", L"2.7"}},  // the default pair
         {2, 0, {L"2.4", L"2.6", L"2.5", L"2.7"}},
@@ -69,8 +69,8 @@ TEST(FirmwareOffers, RecommendationSaysWhetherThePhoneHasTheNewest) {
 
 TEST(FirmwareOffers, MajorNumbersAreTheLeadingDigits) {
     const std::pair<const wchar_t*, int> cases[] = {
-        {L"20.1", 20}, {L"19.9.3", 19}, {L"7", 7}, {L"V5.0", 0}, {L"", 0}, {L".5", 0}, {L"12abc.3", 12},
-        {L"99999999999999999999.1", 2147483647},
+        {L"20.1", 20}, {L"19.9.3", 19}, {L"7", 7},        {L"V5.0", 0},
+        {L"", 0},      {L".5", 0},      {L"12abc.3", 12}, {L"99999999999999999999.1", 2147483647},
     };
     for (const auto& c : cases) EXPECT_EQ(MajorNumber(c.first), c.second);
 }

@@ -47,7 +47,8 @@ TEST(PackageChoice, AnExactIdOrDescriptionWinsOverAnEarlierSubstring) {
         {L"1", 0},          // a part of two: the first of them
         {L"3.0", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ChooseFirmwareVersion(&versions, c.id), c.chosen) << platform::WideToUtf8(c.id);
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseFirmwareVersion(&versions, c.id), c.chosen) << platform::WideToUtf8(c.id);
     CFirmwareVersionList empty;
     EXPECT_EQ(ChooseFirmwareVersion(&empty, L""), std::nullopt);
     EXPECT_EQ(ChooseFirmwareVersion(nullptr, L""), std::nullopt);

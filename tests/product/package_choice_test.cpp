@@ -24,14 +24,14 @@ TEST(PackageChoice, ReservedDeviceNames) {
         {L"COM0", true},
         {L"LPT9", true},
         {L"lpt1.bin", true},
-        {L"COM\u00b9", true},   // superscript one
+        {L"COM\u00b9", true},  // superscript one
         {L"LPT\u00b3.x", true},
         {L"CONIN$", true},
         {L"conout$.log", true},
-        {L"NUL.", true},        // trailing dots and blanks go
+        {L"NUL.", true},  // trailing dots and blanks go
         {L"nul...", true},
         {L"NUL ", true},
-        {L"nul .txt", true},    // so do blanks before the extension
+        {L"nul .txt", true},  // so do blanks before the extension
         {L"COM1. . ", true},
         {L"NULL", false},
         {L"NUL_1.bin", false},
@@ -46,14 +46,13 @@ TEST(PackageChoice, ReservedDeviceNames) {
         {L"", false},
         {L"QH103_20.1.1_PROD_01.bin", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsReservedDeviceName(c.part), c.reserved) << platform::WideToUtf8(c.part);
+    for (const auto& c : cases) EXPECT_EQ(IsReservedDeviceName(c.part), c.reserved) << platform::WideToUtf8(c.part);
 }
 
 // Each refusal of the flash file paths, a device name in any part among them.
 TEST(PackageChoice, FlashFileNamesNamingADeviceAreRefused) {
-    for (const wchar_t* name : {L"NUL", L"COM1", L"aux.txt", L"LPT9", L"sub/con.bin", L"nul\\a.bin",
-                                L"sub/Com3 .bin", L"...", L"sub/.. /a.bin", L"sub\\. .\\a.bin"})
+    for (const wchar_t* name : {L"NUL", L"COM1", L"aux.txt", L"LPT9", L"sub/con.bin", L"nul\\a.bin", L"sub/Com3 .bin",
+                                L"...", L"sub/.. /a.bin", L"sub\\. .\\a.bin"})
         EXPECT_EQ(FlashFilePath(L"F/", name), std::nullopt) << platform::WideToUtf8(name);
     EXPECT_TRUE(FlashFilePath(L"F/", L"NULL.bin").has_value());
     EXPECT_TRUE(FlashFilePath(L"F/", L"sub/COM10.bin").has_value());
@@ -83,8 +82,7 @@ TEST(PackageChoice, PackageFileNamesStayInThePackageFolder) {
         {PackageFileName(L"../evil/QH-103", L"1"), false},
         {PackageFileNameWithProductCode(L"QH-103", L"..\\x", L"1"), false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsPackageFolderFileName(c.name), c.kept) << platform::WideToUtf8(c.name);
+    for (const auto& c : cases) EXPECT_EQ(IsPackageFolderFileName(c.name), c.kept) << platform::WideToUtf8(c.name);
 }
 
 }  // namespace

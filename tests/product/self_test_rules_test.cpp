@@ -8,9 +8,12 @@ namespace {
 
 TEST(SelfTestRules, KeysAndShortNames) {
     const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"SELF_TEST_START", L"start"},   {L"SELF_TEST_LCD", L"lcd"},
-        {L"SELF_TEST_LCD_BACKLIGHT", L"lcd_backlight"}, {L"SELF_TEST_KEYPAD_BACKLIGHT", L"keypad_backlight"},
-        {L"SELF_TEST_CAMERA", L"camera"}, {L"SELF_TEST_SDCARD", L"sdcard"},
+        {L"SELF_TEST_START", L"start"},
+        {L"SELF_TEST_LCD", L"lcd"},
+        {L"SELF_TEST_LCD_BACKLIGHT", L"lcd_backlight"},
+        {L"SELF_TEST_KEYPAD_BACKLIGHT", L"keypad_backlight"},
+        {L"SELF_TEST_CAMERA", L"camera"},
+        {L"SELF_TEST_SDCARD", L"sdcard"},
         {L"SELF_TEST_EMMC", L"emmc"},
     };
     for (int i = 0; i < kSelfTestCount; ++i) {

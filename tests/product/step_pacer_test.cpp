@@ -38,8 +38,8 @@ struct PaceCase {
 };
 
 TEST(StepPacerTest, HundredStepsEndAHundredPausesAfterTheFirst) {
-    const PaceCase cases[] = {{"exact sleeps", 0, 0}, {"steps that take time", 3, 0}, {"late sleeps", 0, 2},
-                              {"both", 1, 1}};
+    const PaceCase cases[] = {
+        {"exact sleeps", 0, 0}, {"steps that take time", 3, 0}, {"late sleeps", 0, 2}, {"both", 1, 1}};
     for (const PaceCase& pace : cases) {
         FakeClock clock;
         const std::int64_t start = clock.Now();

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "tests/progress/progress_host.h"
 #include "platform/platform.h"
 #include "progress/progress_reporter.h"
+#include "tests/progress/progress_host.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC pairs the replaced operator new with free() and warns, though both sides

@@ -12,9 +12,9 @@
 namespace rvx {
 namespace {
 
-using test::ProgressHost;
 using hostobj::HostString;
 using hostobj::HostStringList;
+using test::ProgressHost;
 using testhost::UserAnswer;
 
 const wchar_t kCaller[] = L"caller-3";

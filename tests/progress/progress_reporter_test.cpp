@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/progress/progress_host.h"
 #include "platform/platform.h"
+#include "tests/progress/progress_host.h"
 
 namespace rvx {
 namespace {

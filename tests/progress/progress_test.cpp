@@ -32,13 +32,14 @@ TEST_P(CProgressTest, GettersReturnTheStoredValues) {
     EXPECT_EQ(seen.GetProgressValue2(), c.value2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CProgressTest,
-                         ::testing::Values(ProgressCase{"Zeros", 1, L"", 0, 0},
-                                           ProgressCase{"Backup", 303, L"ACTIVITY_BACKING_UP_USER_DATA_STR", 100, 100},
-                                           ProgressCase{"NonAscii", 304, L"Wiederherstellen \u00e4\u00f6\u00fc \u20ac", 37, 99},
-                                           ProgressCase{"Extremes", INT_MIN, L"x", INT_MAX, -1},
-                                           ProgressCase{"OtherExtremes", INT_MAX, L"Checking Phone State......", INT_MIN, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, CProgressTest,
+    ::testing::Values(ProgressCase{"Zeros", 1, L"", 0, 0},
+                      ProgressCase{"Backup", 303, L"ACTIVITY_BACKING_UP_USER_DATA_STR", 100, 100},
+                      ProgressCase{"NonAscii", 304, L"Wiederherstellen \u00e4\u00f6\u00fc \u20ac", 37, 99},
+                      ProgressCase{"Extremes", INT_MIN, L"x", INT_MAX, -1},
+                      ProgressCase{"OtherExtremes", INT_MAX, L"Checking Phone State......", INT_MIN, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CProgress, LongTextComesBackWhole) {
     std::wstring text(5000, L'a');

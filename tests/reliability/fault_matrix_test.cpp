@@ -19,12 +19,35 @@ namespace rvx::reliability {
 namespace {
 
 // Every call the lab counts, as the companions spell them.
-constexpr std::array<const char*, PHONE_LAB_CALL_COUNT> kLabCalls = {
-    "CreateDataAdapter", "ReleaseDataAdapter", "OpenPort", "ClosePort", "GetModelName", "GetTypeDesignator",
-    "GetCPC", "GetIMEINumber", "GetHWID", "GetSWVersion", "GetPsnNumber", "GetSelfTestResult", "GetHardwareTest",
-    "RestartPhone", "GetLastErrorText", "CreatePhoneDetect", "ReleasePhoneDetect", "GetDeviceList", "GetMapingList",
-    "CreateVarnUsbFlash", "ReleaseVarnUsbFlash", "ListenMessages", "CancelListenMessages", "ListenForUsb",
-    "CancelListenForUsb", "GetPortInfo", "OpenDevice", "FlashDevice", "CloseDevice"};
+constexpr std::array<const char*, PHONE_LAB_CALL_COUNT> kLabCalls = {"CreateDataAdapter",
+                                                                     "ReleaseDataAdapter",
+                                                                     "OpenPort",
+                                                                     "ClosePort",
+                                                                     "GetModelName",
+                                                                     "GetTypeDesignator",
+                                                                     "GetCPC",
+                                                                     "GetIMEINumber",
+                                                                     "GetHWID",
+                                                                     "GetSWVersion",
+                                                                     "GetPsnNumber",
+                                                                     "GetSelfTestResult",
+                                                                     "GetHardwareTest",
+                                                                     "RestartPhone",
+                                                                     "GetLastErrorText",
+                                                                     "CreatePhoneDetect",
+                                                                     "ReleasePhoneDetect",
+                                                                     "GetDeviceList",
+                                                                     "GetMapingList",
+                                                                     "CreateVarnUsbFlash",
+                                                                     "ReleaseVarnUsbFlash",
+                                                                     "ListenMessages",
+                                                                     "CancelListenMessages",
+                                                                     "ListenForUsb",
+                                                                     "CancelListenForUsb",
+                                                                     "GetPortInfo",
+                                                                     "OpenDevice",
+                                                                     "FlashDevice",
+                                                                     "CloseDevice"};
 // The listener's own calls: it makes them every cycle, whatever the host does.
 const std::set<std::string> kListenerCalls = {"CreatePhoneDetect", "ReleasePhoneDetect", "GetDeviceList",
                                               "GetMapingList"};
@@ -57,8 +80,8 @@ struct OpenObjects {
                messageListeners == o.messageListeners;
     }
     friend std::ostream& operator<<(std::ostream& out, const OpenObjects& o) {
-        return out << o.adapters << " adapters, " << o.flashers << " flashers, " << o.usbListeners
-                   << " USB listeners, " << o.messageListeners << " message listeners";
+        return out << o.adapters << " adapters, " << o.flashers << " flashers, " << o.usbListeners << " USB listeners, "
+                   << o.messageListeners << " message listeners";
     }
 };
 
@@ -251,16 +274,17 @@ TEST_P(FaultMatrixTest, EachCallFailingGivesTheStatedResultAndLeavesNothingBehin
               << " rows, results" << summary << ", " << replugged_ << " left in flashing mode" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachOperation, FaultMatrixTest,
-    ::testing::Values(MatrixCase{Operation::Info, false}, MatrixCase{Operation::Info, true},
-                      MatrixCase{Operation::Update, false}, MatrixCase{Operation::Update, true},
-                      MatrixCase{Operation::SelfTest, false}, MatrixCase{Operation::SelfTest, true},
-                      MatrixCase{Operation::Backup, false}, MatrixCase{Operation::Backup, true},
-                      MatrixCase{Operation::ManualTest, false}, MatrixCase{Operation::ManualTest, true}),
-    [](const ::testing::TestParamInfo<MatrixCase>& info) {
-        return std::string(NameOf(info.param.operation)) + (info.param.always ? "Always" : "Once");
-    });
+INSTANTIATE_TEST_SUITE_P(EachOperation, FaultMatrixTest,
+                         ::testing::Values(MatrixCase{Operation::Info, false}, MatrixCase{Operation::Info, true},
+                                           MatrixCase{Operation::Update, false}, MatrixCase{Operation::Update, true},
+                                           MatrixCase{Operation::SelfTest, false},
+                                           MatrixCase{Operation::SelfTest, true}, MatrixCase{Operation::Backup, false},
+                                           MatrixCase{Operation::Backup, true},
+                                           MatrixCase{Operation::ManualTest, false},
+                                           MatrixCase{Operation::ManualTest, true}),
+                         [](const ::testing::TestParamInfo<MatrixCase>& info) {
+                             return std::string(NameOf(info.param.operation)) + (info.param.always ? "Always" : "Once");
+                         });
 
 }  // namespace
 }  // namespace rvx::reliability

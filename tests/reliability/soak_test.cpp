@@ -22,8 +22,8 @@
 
 #include "connections/connection_registry.h"
 #include "tests/reliability/host_operations.h"
-#include "tests/support/wait_until.h"
 #include "tests/reliability/reliability_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace rvx::reliability {
 namespace {
@@ -61,14 +61,14 @@ std::string Utf8(const std::wstring& text) { return platform::WideToUtf8(text); 
 
 // What the lab did to one phone and what the host was told about it.
 struct PhoneRecord {
-    bool present = false;     // in the lab
-    bool updating = false;    // an update of the soak's runs on it
-    int generation = 0;       // raised by every change
-    std::wstring portName;    // its arrival alert's name
-    std::wstring slot;        // where its last arrival alert put it; empty once it left
+    bool present = false;   // in the lab
+    bool updating = false;  // an update of the soak's runs on it
+    int generation = 0;     // raised by every change
+    std::wstring portName;  // its arrival alert's name
+    std::wstring slot;      // where its last arrival alert put it; empty once it left
     std::wstring imei;
-    std::vector<int> changes; // 1 plugged in, 0 pulled out, in order
-    std::vector<int> alerted; // the alerts' states for it, in order
+    std::vector<int> changes;  // 1 plugged in, 0 pulled out, in order
+    std::vector<int> alerted;  // the alerts' states for it, in order
 };
 
 // Operations and their results, per kind.
@@ -117,9 +117,7 @@ protected:
         Fail("an alert for no phone: " + Utf8(alert.id) + " state " + std::to_string(alert.state) + " " +
              Utf8(alert.name));
     }
-    void Fail(const std::string& what) {
-        failures_.push_back(what);
-    }
+    void Fail(const std::string& what) { failures_.push_back(what); }
 
     // ---- the lab's side: one change at a time ----
 
@@ -266,8 +264,8 @@ protected:
     }
 
     void RunOther(int number, const PhoneOnSlot& target, int generation, std::mt19937& random) {
-        Operation operation = kOtherOperations[std::uniform_int_distribution<std::size_t>(
-            0, std::size(kOtherOperations) - 1)(random)];
+        Operation operation =
+            kOtherOperations[std::uniform_int_distribution<std::size_t>(0, std::size(kOtherOperations) - 1)(random)];
         std::shared_lock<std::shared_mutex> phoneInUse(phoneLocks_[number]);
         Check(operation, number, generation, operations_->Run(operation, target));
     }
@@ -354,7 +352,8 @@ TEST_F(SoakTest, EightPhonesComeAndGoWhileTheHostRunsOperations) {
         for (const auto& [result, count] : results) figures << " " << result << " x" << count;
     }
     std::cout << figures.str() << std::endl;
-    for (const std::string& failure : failures_) ADD_FAILURE() << failure << " (seed " << seed << ", cycle " << cycle << ")";
+    for (const std::string& failure : failures_)
+        ADD_FAILURE() << failure << " (seed " << seed << ", cycle " << cycle << ")";
     EXPECT_TRUE(held) << "seed " << seed << ", cycle " << cycle;
     EXPECT_GT(tally_.total, 0);
 }

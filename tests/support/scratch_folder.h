@@ -17,8 +17,8 @@ public:
     // `tag` tells several folders of one test apart.
     explicit ScratchFolder(const std::wstring& tag) {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::wstring name = L"rvx-" + Utf8ToWide(test->test_suite_name()) + L"-" + Utf8ToWide(test->name()) +
-                            tag + L"-" + std::to_wstring(std::random_device{}());
+        std::wstring name = L"rvx-" + Utf8ToWide(test->test_suite_name()) + L"-" + Utf8ToWide(test->name()) + tag +
+                            L"-" + std::to_wstring(std::random_device{}());
         for (wchar_t& c : name)
             if (c == L'/') c = L'_';  // parameterised test names
         path_ = WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) + name;

@@ -13,8 +13,7 @@ constexpr std::uint32_t kDefaultPollMs = 100;
 
 // Polls `done` until it holds: true then, false once `moduleMs` of module
 // time have passed first (`done` is asked once more at the end).
-inline bool WaitUntil(const std::function<bool()>& done, std::int64_t moduleMs,
-                      std::uint32_t pollMs = kDefaultPollMs) {
+inline bool WaitUntil(const std::function<bool()>& done, std::int64_t moduleMs, std::uint32_t pollMs = kDefaultPollMs) {
     const std::int64_t deadline = NowMs() + moduleMs;
     while (!done()) {
         if (NowMs() > deadline) return done();

@@ -139,9 +139,13 @@ TEST(CopyHostSession, OddHostsGiveEmptyTexts) {
     };
     const Case cases[] = {
         {"empty texts", kEmpty, [](Host&) {}, kEmpty},
-        {"no proxy settings", kFirst, [](Host& h) { h.session.proxy = nullptr; },
+        {"no proxy settings",
+         kFirst,
+         [](Host& h) { h.session.proxy = nullptr; },
          {kFirst.country, kFirst.language, kFirst.number, {}, kFirst.extra1, kFirst.extra2}},
-        {"null texts", kFirst, [](Host& h) { h.session.nullTexts = true; },
+        {"null texts",
+         kFirst,
+         [](Host& h) { h.session.nullTexts = true; },
          {L"", L"", kFirst.number, kFirst.proxy, L"", L""}},
     };
     for (const Case& c : cases) {

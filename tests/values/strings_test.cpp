@@ -71,8 +71,14 @@ TEST(CStringList, KeepsOrderAndDuplicatesAndAnswersNullPastTheEnd) {
         const wchar_t* expected;  // null: no item
     };
     const Case cases[] = {
-        {0, L"one"}, {1, L"two"}, {2, L"one"}, {3, nullptr}, {4, nullptr}, {0x7FFFFFFFu, nullptr},
-        {0x80000000u, nullptr}, {0xFFFFFFFFu, nullptr},
+        {0, L"one"},
+        {1, L"two"},
+        {2, L"one"},
+        {3, nullptr},
+        {4, nullptr},
+        {0x7FFFFFFFu, nullptr},
+        {0x80000000u, nullptr},
+        {0xFFFFFFFFu, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);

@@ -1,8 +1,8 @@
 // The COM engine: the platform's MSXML 4.0 DOM document reached through COM.
 #include <windows.h>
+#include <msxml2.h>
 #include <objbase.h>
 #include <ole2.h>
-#include <msxml2.h>
 
 #include <mutex>
 #include <string>

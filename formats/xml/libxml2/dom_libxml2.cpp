@@ -62,8 +62,8 @@ struct Object {
     std::atomic<int> refs{1};
     Kind kind;
     std::shared_ptr<Tree> tree;
-    xmlNodePtr node = nullptr;           // Node: the node; Map: the element
-    std::vector<xmlNodePtr> items;       // List: the selected nodes
+    xmlNodePtr node = nullptr;      // Node: the node; Map: the element
+    std::vector<xmlNodePtr> items;  // List: the selected nodes
 
     Object(Kind k, std::shared_ptr<Tree> t) : kind(k), tree(std::move(t)) {}
 };
@@ -270,23 +270,16 @@ struct TextWalk {
         if (depth > kMaxTextDepth) throw ComError(kE_FAIL, L"entity references nested too deeply");
         for (xmlNodePtr child = node->children; child; child = child->next) {
             switch (child->type) {
-                case XML_TEXT_NODE:
-                    Add(child->content, true);
-                    break;
-                case XML_CDATA_SECTION_NODE:
-                    Add(child->content, false);
-                    break;
-                case XML_ELEMENT_NODE:
-                    Walk(child, depth + 1);
-                    break;
+                case XML_TEXT_NODE: Add(child->content, true); break;
+                case XML_CDATA_SECTION_NODE: Add(child->content, false); break;
+                case XML_ELEMENT_NODE: Walk(child, depth + 1); break;
                 case XML_ENTITY_REF_NODE: {
                     xmlEntityPtr entity = reinterpret_cast<xmlEntityPtr>(child->children);
                     if (entity && entity->type == XML_ENTITY_DECL && entity->etype == XML_INTERNAL_GENERAL_ENTITY)
                         Walk(reinterpret_cast<xmlNodePtr>(entity), depth + 1);
                     break;
                 }
-                default:
-                    break;
+                default: break;
             }
             if (++visits > kMaxTextVisits || out.size() > kMaxTextBytes)
                 throw ComError(kE_FAIL, L"the text expands beyond the layer's bound");
@@ -318,12 +311,9 @@ std::string RawText(xmlNodePtr node) {
 
 std::string TextOf(xmlNodePtr node) {
     switch (node->type) {
-        case XML_ELEMENT_NODE:
-            return ElementText(node);
-        case XML_ATTRIBUTE_NODE:
-            return RawText(node);
-        default:
-            return node->content ? reinterpret_cast<const char*>(node->content) : std::string();
+        case XML_ELEMENT_NODE: return ElementText(node);
+        case XML_ATTRIBUTE_NODE: return RawText(node);
+        default: return node->content ? reinterpret_cast<const char*>(node->content) : std::string();
     }
 }
 
@@ -332,7 +322,8 @@ std::string PseudoAttribute(const std::string& data, const std::string& name) {
     std::size_t at = 0;
     while ((at = data.find(name, at)) != std::string::npos) {
         std::size_t p = at + name.size();
-        bool starts = at == 0 || data[at - 1] == ' ' || data[at - 1] == '\t' || data[at - 1] == '\r' || data[at - 1] == '\n';
+        bool starts =
+            at == 0 || data[at - 1] == ' ' || data[at - 1] == '\t' || data[at - 1] == '\r' || data[at - 1] == '\n';
         while (p < data.size() && (data[p] == ' ' || data[p] == '\t')) ++p;
         if (starts && p < data.size() && data[p] == '=') {
             ++p;
@@ -349,7 +340,8 @@ std::string PseudoAttribute(const std::string& data, const std::string& name) {
 
 xmlNodePtr XmlInstruction(xmlDocPtr doc) {
     for (xmlNodePtr child = doc->children; child; child = child->next)
-        if (child->type == XML_PI_NODE && child->name && std::strcmp(reinterpret_cast<const char*>(child->name), kXmlTarget) == 0)
+        if (child->type == XML_PI_NODE && child->name &&
+            std::strcmp(reinterpret_cast<const char*>(child->name), kXmlTarget) == 0)
             return child;
     return nullptr;
 }
@@ -463,7 +455,8 @@ std::string Serialise(xmlNodePtr node, const char* encoding, Style style) {
         xmlSaveTree(save, node);
     }
     if (xmlSaveClose(save) < 0) throw ComError(kE_FAIL, L"the document could not be written");
-    std::string bytes(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+    std::string bytes(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                      static_cast<std::size_t>(xmlBufferLength(buffer)));
     if (node->type == XML_ATTRIBUTE_NODE && !bytes.empty() && bytes.front() == ' ') bytes.erase(0, 1);
     return style == Style::Text ? WithCrLf(bytes) : bytes;
 }
@@ -494,7 +487,8 @@ void ReplaceTree(Object* document, xmlDocPtr parsed) {
 }
 
 void CheckName(const std::string& name) {
-    if (xmlValidateName(Chars(name), 0) != 0) throw ComError(kE_FAIL, L"a name contains a character that is not allowed");
+    if (xmlValidateName(Chars(name), 0) != 0)
+        throw ComError(kE_FAIL, L"a name contains a character that is not allowed");
 }
 
 }  // namespace
@@ -594,11 +588,8 @@ void DomNode::put_text(const std::wstring& text) const {
             LinkLastChild(node, textNode);
             break;
         }
-        case XML_DOCUMENT_NODE:
-            throw ComError(kE_FAIL, L"the text of a document cannot be set");
-        default:
-            xmlNodeSetContent(node, Chars(value));
-            break;
+        case XML_DOCUMENT_NODE: throw ComError(kE_FAIL, L"the text of a document cannot be set");
+        default: xmlNodeSetContent(node, Chars(value)); break;
     }
 }
 
@@ -696,8 +687,10 @@ void DomDocument::save(const std::wstring& path) const {
     xmlDocPtr doc = self->tree->doc;
     std::string encoding;
     if (xmlNodePtr instruction = XmlInstruction(doc))
-        encoding = PseudoAttribute(instruction->content ? reinterpret_cast<const char*>(instruction->content) : "", "encoding");
-    std::string bytes = Serialise(reinterpret_cast<xmlNodePtr>(doc), encoding.empty() ? "UTF-8" : encoding.c_str(), Style::File);
+        encoding = PseudoAttribute(instruction->content ? reinterpret_cast<const char*>(instruction->content) : "",
+                                   "encoding");
+    std::string bytes =
+        Serialise(reinterpret_cast<xmlNodePtr>(doc), encoding.empty() ? "UTF-8" : encoding.c_str(), Style::File);
     if (!platform::WriteWholeFile(path, bytes.data(), bytes.size()))
         throw ComError(kE_FAIL, L"the file could not be written");
 }

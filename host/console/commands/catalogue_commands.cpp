@@ -9,8 +9,9 @@ namespace rvx::console {
 
 int ModelsCommand(Context& context) {
     hostobj::HostModelList models;
-    int code = RunOperation(context, "GetAllModels", "result",
-                            [&](IString* error) { return context.session.Main().GetAllModels(kCallerId, &models, error); });
+    int code = RunOperation(context, "GetAllModels", "result", [&](IString* error) {
+        return context.session.Main().GetAllModels(kCallerId, &models, error);
+    });
     Json list = Json::array();
     std::vector<Row> rows;
     for (std::size_t i = 0; i < models.Size(); ++i) {

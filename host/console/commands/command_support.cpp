@@ -25,8 +25,8 @@ int RunOperation(Context& context, const std::string& operation, const std::stri
     context.screen.EndProgress();
     std::string text = OneLine(Narrow(errorText.Text()));
     if (context.screen.JsonMode()) {
-        context.screen.Document()[key] = {{"operation", operation}, {"code", code}, {"meaning", ResultMeaning(code)},
-                                          {"text", text}};
+        context.screen.Document()[key] = {
+            {"operation", operation}, {"code", code}, {"meaning", ResultMeaning(code)}, {"text", text}};
     } else {
         Fields fields = {{operation, ResultWithMeaning(code)}};
         if (!text.empty()) fields.push_back({"error text", text});

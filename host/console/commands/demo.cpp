@@ -39,7 +39,8 @@ std::string AlertLine(const SlotAlert& alert) {
 void ShowAlerts(Context& context) {
     Screen& screen = context.screen;
     context.session.Alerts().SetObserver([&screen](const SlotAlert& alert) {
-        screen.Event({{"alert", {{"text", alert.text}, {"id", alert.id}, {"state", alert.state}, {"name", alert.name}}}});
+        screen.Event(
+            {{"alert", {{"text", alert.text}, {"id", alert.id}, {"state", alert.state}, {"name", alert.name}}}});
         screen.Line(AlertLine(alert));
     });
 }
@@ -138,7 +139,8 @@ std::vector<DemoStep> Tour(const std::string& phone, const std::string& leaving)
          "RunManualHardwareTest drove the phone's device, asked the user and handed over ManualTestResult.xml.",
          [phone](Context& c) { return On(c, phone, ManualTestCommand); }},
         {"Settings written and read back on " + phone,
-         "WriteSettings took the settings; WriteSettingsFile and ReadSettingsFile wrote a settings file and read it back.",
+         "WriteSettings took the settings; WriteSettingsFile and ReadSettingsFile wrote a settings file and read it "
+         "back.",
          [phone](Context& c) { return SettingsRoundTrip(c, phone); }},
         {"A phone leaving", "The listener saw the phone go, closed its data link and alerted the host.",
          [leaving](Context& c) { return PhoneLeaves(c, leaving); }},

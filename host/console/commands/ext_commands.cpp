@@ -125,8 +125,8 @@ int ManualTestCommand(Context& context, const ManualTestOptions& options) {
     static const std::regex testName(R"(<test\s+name\s*=\s*["']([^"']*)["'])");
     std::string name = FirstMatch(definitions.BytesAsString(), testName);
     context.screen.Document()["test"] = name;
-    context.screen.ShowFields({{"definitions", Bytes(definitions.Bytes().size())},
-                               {"test", name.empty() ? "(none found)" : name}});
+    context.screen.ShowFields(
+        {{"definitions", Bytes(definitions.Bytes().size())}, {"test", name.empty() ? "(none found)" : name}});
     hostobj::HostBinary resultFile;
     int code = RunOperation(context, "RunManualHardwareTest", "result", [&](IString* error) {
         return context.session.Ext().RunManualHardwareTest(nullptr, kCallerId, connection.c_str(), &definitions,

@@ -75,7 +75,7 @@ void ShowPhone(Context& context, hostobj::HostPhoneInformation& info, const std:
 // The offers `id` names, as UpdatePhone chooses among them: those whose id or
 // description equals it, else those whose description contains it.
 std::vector<hostobj::HostFirmwareVersion*> OffersNamed(hostobj::HostFirmwareVersionList& offers,
-                                                        const std::wstring& id) {
+                                                       const std::wstring& id) {
     std::vector<hostobj::HostFirmwareVersion*> equal, containing;
     for (std::size_t i = 0; i < offers.Size(); ++i) {
         hostobj::HostFirmwareVersion* offer = offers.At(i);
@@ -127,10 +127,10 @@ FirmwareChoice ChooseFirmware(Context& context, const UpdateOptions& options, Ph
                               "the module offers no firmware for this phone");
     if (!named && HasNewestOffer(before.update, installed)) {
         std::string which = newest == installed ? "is installed already" : "is not newer";
-        return NothingFlashed(document, "newest offer installed", kResultSuccess,
-                              "the phone runs " + Narrow(installed) + "; the newest offer, " + Narrow(newest) + ", " +
-                                  which,
-                              "name a version with --firmware to flash it");
+        return NothingFlashed(
+            document, "newest offer installed", kResultSuccess,
+            "the phone runs " + Narrow(installed) + "; the newest offer, " + Narrow(newest) + ", " + which,
+            "name a version with --firmware to flash it");
     }
     std::vector<hostobj::HostFirmwareVersion*> matches = OffersNamed(before.update.Versions(), wanted);
     if (matches.size() > 1) {
@@ -138,7 +138,9 @@ FirmwareChoice ChooseFirmware(Context& context, const UpdateOptions& options, Ph
         for (const hostobj::HostFirmwareVersion* offer : matches) ids.push_back(Narrow(offer->Id()));
         document["matching_offers"] = ids;
         std::string what = named ? "--firmware \"" + Narrow(wanted) + "\"" : "the newest version " + Narrow(wanted);
-        return {{}, kResultAmbiguousArgument, {},
+        return {{},
+                kResultAmbiguousArgument,
+                {},
                 what + " names " + std::to_string(matches.size()) + " offers: " + OfferList(matches) +
                     "; give one offer's whole id with --firmware"};
     }
@@ -230,8 +232,8 @@ int UpdateCommand(Context& context, const UpdateOptions& options) {
     const std::wstring& firmwareId = choice.id;
     int code = RunOperation(context, "UpdatePhone", "result", [&](IString* error) {
         return context.session.Main().UpdatePhone(kCallerId, connection.c_str(), &identifier, 0, kNoText,
-                                                  kUpdateFirmware, options.refurbish ? 1 : 0,
-                                                  firmwareId.c_str(), kNoText, error);
+                                                  kUpdateFirmware, options.refurbish ? 1 : 0, firmwareId.c_str(),
+                                                  kNoText, error);
     });
     PhoneRead after;
     ReadPhone(context, false, after);
@@ -313,8 +315,8 @@ int SettingsDefaultsCommand(Context& context) {
     IdentifyForOperation(context, identifier);
     hostobj::HostBinary defaults;
     int code = RunOperation(context, "GetSettingsDefaultValues", "result", [&](IString* error) {
-        return context.session.Main().GetSettingsDefaultValues(kCallerId, connection.c_str(), &identifier, 0,
-                                                               &defaults, error);
+        return context.session.Main().GetSettingsDefaultValues(kCallerId, connection.c_str(), &identifier, 0, &defaults,
+                                                               error);
     });
     ShowBinary(context, "default values", "default_values", defaults, kDefaultValuesFile);
     return code;

@@ -32,7 +32,7 @@ struct SlotView {
     }
     Row Cells() const { return {id, port, model, imei, version, state}; }
     Json AsJson() const {
-        return {{"id", id}, {"port", port}, {"model", model}, {"imei", imei}, {"software_version", version},
+        return {{"id", id},      {"port", port}, {"model", model}, {"imei", imei}, {"software_version", version},
                 {"state", state}};
     }
 };

@@ -12,7 +12,8 @@ std::string ResultMeaning(int code) {
         case kResultMissingBinary: return "a required output block is missing";
         case kResultPhoneNotFound: return "phone not found";
         case kResultNotIdentified: return "the phone could not be identified";
-        case kResultNoProduct: return "no product for the connection: no phone there, or a model the module does not serve";
+        case kResultNoProduct:
+            return "no product for the connection: no phone there, or a model the module does not serve";
         case kResultFileListUnreadable: return "the firmware package's file list cannot be read";
         case kResultEmptyInput: return "empty input: nothing to write";
         case kResultUserRefused: return "the user check refused the user";

@@ -14,12 +14,12 @@
 // An injected fault returns the result it was given instead.
 enum PhoneLabResult {
     PHONE_LAB_OK = 0,
-    PHONE_LAB_NO_PHONE = 3,         // no phone on that port, or the phone left
-    PHONE_LAB_NOT_OPEN = 4,         // the adapter's port is not open
-    PHONE_LAB_BAD_ARGUMENT = 5,     // null pointer, size below 1, unknown key or call name, bad value
-    PHONE_LAB_UNKNOWN_PHONE = 6,    // no phone with that number
-    PHONE_LAB_UNKNOWN_HANDLE = 7,   // no live instance behind the handle
-    PHONE_LAB_NO_FILE = 8,          // a flash file of the set does not exist
-    PHONE_LAB_INTERNAL_ERROR = 9,   // the lab failed inside (out of memory)
-    PHONE_LAB_BUSY = 10             // the port (data or flash) or the flasher is already in use
+    PHONE_LAB_NO_PHONE = 3,        // no phone on that port, or the phone left
+    PHONE_LAB_NOT_OPEN = 4,        // the adapter's port is not open
+    PHONE_LAB_BAD_ARGUMENT = 5,    // null pointer, size below 1, unknown key or call name, bad value
+    PHONE_LAB_UNKNOWN_PHONE = 6,   // no phone with that number
+    PHONE_LAB_UNKNOWN_HANDLE = 7,  // no live instance behind the handle
+    PHONE_LAB_NO_FILE = 8,         // a flash file of the set does not exist
+    PHONE_LAB_INTERNAL_ERROR = 9,  // the lab failed inside (out of memory)
+    PHONE_LAB_BUSY = 10            // the port (data or flash) or the flasher is already in use
 };
