@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/no_destructor.h"
 #include "platform/guarded.h"
 #include "platform/platform.h"
+#include "product/flashing/kept_listeners.h"
 
 namespace rvx {
 namespace {
@@ -16,25 +16,9 @@ constexpr const wchar_t* kEventPrefixes[] = {
 };
 constexpr int kEventKindCount = static_cast<int>(sizeof kEventPrefixes / sizeof kEventPrefixes[0]);
 constexpr wchar_t kListenLine[] = L"[ServiceModule00006] ListenMessages !";
-constexpr int kFlashOk = 0;
 constexpr wchar_t kKeptLine[] =
     L"[ServiceModule00006]The flashing library did not cancel the debug console's messages; the console and the "
     L"module's code are kept for good";
-constexpr wchar_t kNotPinnedLine[] = L"[ServiceModule00006]The module could not keep itself loaded";
-
-// Consoles left to the flashing library: never freed, and still reachable,
-// so a leak check does not take them for lost.
-struct KeptConsoles {
-    std::mutex lock;
-    std::vector<DebugConsole*> consoles;
-};
-
-void KeepReachable(DebugConsole* console) {
-    static platform::NoDestructor<KeptConsoles> kept;
-    std::lock_guard<std::mutex> guard(kept->lock);
-    kept->consoles.push_back(console);  // should this fail, the console is still never freed
-}
-
 }  // namespace
 
 void DebugConsole::OnStatus(int) {}
@@ -72,11 +56,7 @@ int SharedDebugConsole::Users() const {
 }
 
 bool SharedDebugConsole::Cancel() {
-    for (int attempt = 1; attempt <= kCancelAttempts; ++attempt) {
-        if (attempt > 1) platform::SleepMs(kCancelRetryPauseMs);
-        if (Guarded(false, [&] { return calls_.CancelListenMessages(console_.get()) == kFlashOk; })) return true;
-    }
-    return false;
+    return CancelWithRetries([&] { return calls_.CancelListenMessages(console_.get()); });
 }
 
 // The library may call the console, and so the module's code, at any time
@@ -84,12 +64,7 @@ bool SharedDebugConsole::Cancel() {
 void SharedDebugConsole::KeepForGood() {
     DebugConsole* console = console_.release();
     console->Retire();
-    Guarded([&] { KeepReachable(console); });
-    bool pinned = platform::KeepThisBinaryLoaded();
-    Guarded([&] {
-        platform::DebugLine(kKeptLine);
-        if (!pinned) platform::DebugLine(kNotPinnedLine);
-    });
+    rvx::KeepForGood(console, kKeptLine);
 }
 
 }  // namespace rvx

@@ -31,11 +31,6 @@ private:
 
 class SharedDebugConsole {
 public:
-    // CancelListenMessages is tried this many times, this far apart (module
-    // ms), before the console is left to the library.
-    static constexpr int kCancelAttempts = 3;
-    static constexpr std::uint32_t kCancelRetryPauseMs = 100;
-
     explicit SharedDebugConsole(FlashCalls& calls);
     ~SharedDebugConsole();
     SharedDebugConsole(const SharedDebugConsole&) = delete;

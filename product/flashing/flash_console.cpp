@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <utility>
 
-#include "platform/common/no_destructor.h"
 #include "platform/guarded.h"
+#include "product/flashing/kept_listeners.h"
 #include "product/out_args.h"
 #include "progress/keys.h"
 
@@ -108,21 +108,6 @@ constexpr int kFlashOk = 0;
 constexpr wchar_t kKeptLine[] =
     L"[ServiceModule00006]The flashing library did not cancel an update's USB notices; its console and the "
     L"module's code are kept for good";
-constexpr wchar_t kNotPinnedLine[] = L"[ServiceModule00006]The module could not keep itself loaded";
-
-// Consoles left to the flashing library: never freed, and still reachable,
-// so a leak check does not take them for lost.
-struct KeptConsoles {
-    std::mutex lock;
-    std::vector<EventListener*> consoles;
-};
-
-void KeepReachable(EventListener* console) {
-    static platform::NoDestructor<KeptConsoles> kept;
-    std::lock_guard<std::mutex> guard(kept->lock);
-    kept->consoles.push_back(console);  // should this fail, the console is still never freed
-}
-
 }  // namespace
 
 int FlashOverallProgress(int stage, int percent) {
@@ -243,11 +228,7 @@ void FlashConsole::Finish() {
 }
 
 bool FlashConsole::CancelUsbNotices() {
-    for (int attempt = 1; attempt <= kCancelAttempts; ++attempt) {
-        if (attempt > 1) platform::SleepMs(kCancelRetryPauseMs);
-        if (Guarded(false, [&] { return calls_.CancelListenForUsb(this) == kFlashOk; })) return true;
-    }
-    return false;
+    return CancelWithRetries([&] { return calls_.CancelListenForUsb(this); });
 }
 
 // The library may call the console, and so the module's code, at any time
@@ -256,12 +237,7 @@ bool FlashConsole::CancelUsbNotices() {
 void LeaveToFlashingLibrary(std::unique_ptr<FlashConsole> console) {
     console->ReleaseFlasher();
     FlashConsole* kept = console.release();
-    Guarded([&] { KeepReachable(kept); });
-    bool pinned = platform::KeepThisBinaryLoaded();
-    Guarded([&] {
-        platform::DebugLine(kKeptLine);
-        if (!pinned) platform::DebugLine(kNotPinnedLine);
-    });
+    KeepForGood(kept, kKeptLine);
 }
 
 void FlashConsole::CloseDevice() {

@@ -72,9 +72,6 @@ public:
     // After Finish: the library answered none of the cancels of the USB
     // notices, so it may still call this console at any time.
     bool KeptByLibrary() const { return keptByLibrary_.load(); }
-    // CancelListenForUsb is tried this many times, this far apart (module ms).
-    static constexpr int kCancelAttempts = 3;
-    static constexpr std::uint32_t kCancelRetryPauseMs = 100;
 
     void OnStatus(int code) override;
     void OnEvent(int kind, const wchar_t* text) override;

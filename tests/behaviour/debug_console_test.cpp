@@ -11,6 +11,7 @@
 #include "lab/packages/package_generator.h"
 #include "module/core/manufacturer.h"
 #include "product/flashing/debug_console.h"
+#include "product/flashing/kept_listeners.h"
 #include "tests/behaviour/lab_fixture.h"
 
 namespace rvx::behaviour {
@@ -96,7 +97,7 @@ TEST_F(DebugConsoleHoldTest, AConsoleTheLibraryKeepsOutlivesTheModulesObjects) {
     platform::DebugCapture debug;
     phone_lab::InjectFault("CancelListenMessages", kLabFailure, PHONE_LAB_ALWAYS);
     Update();
-    EXPECT_EQ(phone_lab::CallCount("CancelListenMessages"), SharedDebugConsole::kCancelAttempts);
+    EXPECT_EQ(phone_lab::CallCount("CancelListenMessages"), kCancelAttempts);
     EXPECT_EQ(MessageSubscribers(), 1);
     EXPECT_EQ(debug.Count(kKeptLine), 1u);
 
