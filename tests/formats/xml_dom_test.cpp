@@ -457,6 +457,45 @@ TEST_F(XmlDom, AnUndecodableDocumentWritesNothingToStandardError) {
 #endif
 }
 
+#if !defined(_WIN32)
+// A character a Latin-1 file cannot hold is written as a character reference
+// in text, but a name, comment, instruction or CDATA section cannot hold one:
+// such a save is refused rather than written as a file that does not load
+// again or reads back other text (found by fuzzing). Text stays savable.
+// libxml2 engine only: Wine's DOM writes a document loaded from text in UTF-8
+// whatever its declaration names (docs/xml.md).
+TEST_F(XmlDom, ASaveInLatin1OfMarkupItCannotHoldIsRefusedAndTextStillSaves) {
+    const std::wstring declaration = L"<?xml version='1.0' encoding='ISO-8859-1'?>";
+    const struct {
+        const char* where;
+        std::wstring body;
+        bool writable;
+    } cases[] = {
+        {"attribute name", L"<Result \uFEFFname='caf\u00E9'><Item>x</Item></Result>", false},
+        {"element name", L"<Result><\u0100tem>x</\u0100tem></Result>", false},
+        {"comment", L"<Result><!-- \u20AC --><Item>x</Item></Result>", false},
+        {"instruction", L"<Result><?note \u20AC?><Item>x</Item></Result>", false},
+        {"CDATA section", L"<Result><Item><![CDATA[\u20AC]]></Item></Result>", false},
+        {"text and attribute value", L"<Result name='\u20AC'><Item>\u20AC caf\u00E9</Item></Result>", true},
+    };
+    for (const auto& c : cases) {
+        DomDocument document = Fresh();
+        if (!document.loadXML(declaration + c.body)) continue;  // an engine stricter about names
+        const std::wstring path = folder_ / L"latin1.xml";
+        platform::RemoveFile(path);
+        const HResult saved = RaisedBy([&] { document.save(path); });
+        if (c.writable) {
+            EXPECT_EQ(saved, kS_OK) << c.where;
+        }
+        if (saved != kS_OK) continue;
+        EXPECT_TRUE(c.writable) << c.where << " was written: " << ReadBytes(path);
+        DomDocument reloaded = Fresh();
+        ASSERT_TRUE(reloaded.load(path)) << c.where << ": " << ReadBytes(path);
+        EXPECT_EQ(reloaded.get_documentElement().get_xml(), document.get_documentElement().get_xml()) << c.where;
+    }
+}
+#endif
+
 // Saving in an encoding the engine cannot write raises, and says nothing on
 // standard error.
 TEST_F(XmlDom, ASaveInAnUnwritableEncodingWritesNothingToStandardError) {

@@ -419,25 +419,95 @@ std::string WithCrLf(const std::string& text) {
     return out;
 }
 
+using XmlBuffer = std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)>;
+
+XmlBuffer NewBuffer() {
+    XmlBuffer buffer(xmlBufferCreate(), xmlBufferFree);
+    if (!buffer) throw ComError(kE_OUTOFMEMORY);
+    return buffer;
+}
+
+using EncodingHandler = std::unique_ptr<xmlCharEncodingHandler, int (*)(xmlCharEncodingHandler*)>;
+
+// Null when libxml2 knows no such encoding.
+EncodingHandler FindEncodingHandler(const char* encoding) {
+    return EncodingHandler(xmlFindCharEncodingHandler(encoding), xmlCharEncCloseFunc);
+}
+
 // The line feed after a top-level node, in the encoding the nodes are written
 // in: a bare "\n" byte would break a UTF-16 file in the middle of a character.
 void AppendLineFeed(xmlBufferPtr buffer, const char* encoding) {
     const int before = xmlBufferLength(buffer);
-    if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding)) {
-        std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> lineFeed(xmlBufferCreate(), xmlBufferFree);
-        if (lineFeed && xmlBufferCCat(lineFeed.get(), "\n") == 0) xmlCharEncOutFunc(handler, buffer, lineFeed.get());
-        xmlCharEncCloseFunc(handler);
+    if (EncodingHandler handler = FindEncodingHandler(encoding)) {
+        XmlBuffer lineFeed = NewBuffer();
+        if (xmlBufferCCat(lineFeed.get(), "\n") == 0) xmlCharEncOutFunc(handler.get(), buffer, lineFeed.get());
     }
     if (xmlBufferLength(buffer) == before) xmlBufferCCat(buffer, "\n");
+}
+
+// Whether every character of `text` is written as itself in the handler's
+// encoding. libxml2 writes any other one as a character reference, which a
+// name, a comment, an instruction or a CDATA section cannot hold: the file
+// would not load again, or would read back other text.
+bool WrittenAsItself(xmlCharEncodingHandlerPtr handler, const xmlChar* text) {
+    if (!text || !*text) return true;
+    XmlBuffer in = NewBuffer(), out = NewBuffer(), back = NewBuffer();
+    if (xmlBufferCat(in.get(), text) != 0) throw ComError(kE_OUTOFMEMORY);
+    if (xmlCharEncOutFunc(handler, out.get(), in.get()) < 0) return false;
+    if (xmlCharEncInFunc(handler, back.get(), out.get()) < 0) return false;
+    return xmlStrEqual(xmlBufferContent(back.get()), text) != 0;
+}
+
+// The texts of `node` that are written without escapes.
+bool MarkupWrittenAsItself(xmlCharEncodingHandlerPtr handler, xmlNodePtr node) {
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+                if (!WrittenAsItself(handler, attribute->name)) return false;
+            return WrittenAsItself(handler, node->name);
+        case XML_PI_NODE: return WrittenAsItself(handler, node->name) && WrittenAsItself(handler, node->content);
+        case XML_COMMENT_NODE:
+        case XML_CDATA_SECTION_NODE: return WrittenAsItself(handler, node->content);
+        default: return true;
+    }
+}
+
+bool IsUnicodeEncoding(const char* encoding) {
+    switch (xmlParseCharEncoding(encoding)) {
+        case XML_CHAR_ENCODING_UTF8:
+        case XML_CHAR_ENCODING_UTF16LE:
+        case XML_CHAR_ENCODING_UTF16BE:
+        case XML_CHAR_ENCODING_UCS4LE:
+        case XML_CHAR_ENCODING_UCS4BE: return true;
+        default: return false;
+    }
+}
+
+// Refuses a save that would write a file which does not read back as the
+// document: a name, comment, instruction or CDATA section with a character
+// the encoding lacks (found by fuzzing).
+void CheckWritableIn(xmlDocPtr doc, const char* encoding) {
+    if (IsUnicodeEncoding(encoding)) return;
+    EncodingHandler handler = FindEncodingHandler(encoding);
+    if (!handler) return;  // Serialise refuses the encoding itself
+    std::vector<xmlNodePtr> pending{doc->children};
+    while (!pending.empty()) {
+        xmlNodePtr node = pending.back();
+        pending.pop_back();
+        for (; node; node = node->next) {
+            if (!MarkupWrittenAsItself(handler.get(), node))
+                throw ComError(kE_FAIL, L"the document holds markup its encoding cannot write");
+            if (node->type == XML_ELEMENT_NODE && node->children) pending.push_back(node->children);
+        }
+    }
 }
 
 // Serialises `node` in `encoding` without libxml2's own declaration: an "xml"
 // instruction node, where the document has one, writes it.
 std::string Serialise(xmlNodePtr node, const char* encoding, Style style) {
     Libxml2ErrorRoute route;
-    xmlBufferPtr buffer = xmlBufferCreate();
-    if (!buffer) throw ComError(kE_OUTOFMEMORY);
-    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> owned(buffer, xmlBufferFree);
+    XmlBuffer owned = NewBuffer();
+    xmlBufferPtr buffer = owned.get();
     int options = XML_SAVE_NO_DECL | XML_SAVE_AS_XML | (style == Style::Text ? XML_SAVE_FORMAT : 0);
     xmlSaveCtxtPtr save = nullptr;
     {
@@ -689,8 +759,9 @@ void DomDocument::save(const std::wstring& path) const {
     if (xmlNodePtr instruction = XmlInstruction(doc))
         encoding = PseudoAttribute(instruction->content ? reinterpret_cast<const char*>(instruction->content) : "",
                                    "encoding");
-    std::string bytes =
-        Serialise(reinterpret_cast<xmlNodePtr>(doc), encoding.empty() ? "UTF-8" : encoding.c_str(), Style::File);
+    const char* written = encoding.empty() ? "UTF-8" : encoding.c_str();
+    CheckWritableIn(doc, written);
+    std::string bytes = Serialise(reinterpret_cast<xmlNodePtr>(doc), written, Style::File);
     if (!platform::WriteWholeFile(path, bytes.data(), bytes.size()))
         throw ComError(kE_FAIL, L"the file could not be written");
 }
