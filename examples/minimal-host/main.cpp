@@ -238,6 +238,7 @@ int main(int argc, char* argv[]) {
     // Operations need no Initialize; a host calls it to have the report texts in its user's language.
     setAlert(&alerts);  // starts the module's connection listener
     std::printf("waiting for a phone (up to %d s)\n", static_cast<int>(kPhoneWait.count()));
+    std::fflush(stdout);
     std::wstring connection = alerts.WaitForPhone(kPhoneWait);
     if (connection.empty()) {
         std::fprintf(stderr, "no phone arrived\n");
