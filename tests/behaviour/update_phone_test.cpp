@@ -625,24 +625,27 @@ std::ostream& operator<<(std::ostream& out, const SecondCall& c) {
 // its update runs is never refused as busy (200): it answers what the phone
 // gives at that moment. The host's progress handler holds the update twice
 // while the test calls from its own thread: with the phone away in flashing
-// mode (302, as for an empty slot, and no model), and with the phone back
-// while the update still waits out its reboot pause (0).
+// mode (302, as for an empty slot, and no model), and with the phone back in
+// normal mode while the update is still finishing (0).
 TEST_F(UpdateTest, ASecondCallDuringTheUpdateAnswersWhatThePhoneGivesNeverBusy) {
     // Long gaps between the codes keep the phone in flashing mode meanwhile.
     Add(1).Set("flash_script", "0, 27, 37, 1").Set("flash_status_ms", 20000);
     std::wstring connection = PlugWithPackages(1);
-    const std::wstring rebooting = L"Phone is rebooting, please wait...";
 
+    // The handler holds the update once while the phone is flashed and once
+    // when it is back in normal mode after that (the update's last report
+    // reaches the host before the update returns, so that moment comes).
     std::mutex lock;
     std::condition_variable changed;
-    std::string heldMoment;  // the moment the handler holds the update at; empty when it holds nothing
+    std::string heldMoment;  // what the handler holds the update at; empty when it holds nothing
     std::set<std::string> momentsHeld;
     host.SetProgressHook([&](const testhost::ProgressReport& report) {
         if (report.callerId != L"update") return;
-        std::string moment = report.text == rebooting ? "rebooting" : phone_lab::Phone(1).Get("mode");
+        std::string mode = phone_lab::Phone(1).Get("mode");
         std::unique_lock<std::mutex> guard(lock);
-        if ((moment != "flashing" && moment != "rebooting") || !momentsHeld.insert(moment).second) return;
-        heldMoment = moment;
+        bool back = mode == "normal" && momentsHeld.count("flashing") == 1;
+        if ((mode != "flashing" && !back) || !momentsHeld.insert(mode).second) return;
+        heldMoment = mode;
         changed.notify_all();
         changed.wait(guard, [&] { return heldMoment.empty(); });
     });
