@@ -72,6 +72,8 @@ public:
 private:
     void* handle_;
 };
+
+// Positions in kModuleExportNames.
 enum ExportIndex { kCreate, kCreateExt, kDelete, kDeleteExt, kSetConnectionAlert };
 
 std::wstring Copy(const wchar_t* text) { return text ? text : L""; }
@@ -92,13 +94,17 @@ public:
 class ConnectionAlerts : public IConnectionAlert {
 public:
     void OnConnectionChanged(const wchar_t*, IDeviceConnection* connection) override {
-        std::wstring id = Copy(connection->GetConnectionId());
-        int state = connection->GetConnectionState();
-        std::printf("alert: %ls %s  %ls\n", id.c_str(), state == 1 ? "connected" : "disconnected",
-                    Copy(connection->GetConnectionName()).c_str());
-        std::lock_guard<std::mutex> guard(lock_);
-        if (state == 1 && connected_.empty()) connected_ = id;
-        changed_.notify_all();
+        if (!connection) return;
+        try {  // nothing may be thrown back into the module's thread
+            std::wstring id = Copy(connection->GetConnectionId());
+            int state = connection->GetConnectionState();
+            std::printf("alert: %ls %s  %ls\n", id.c_str(), state == 1 ? "connected" : "disconnected",
+                        Copy(connection->GetConnectionName()).c_str());
+            std::lock_guard<std::mutex> guard(lock_);
+            if (state == 1 && connected_.empty()) connected_ = id;
+            changed_.notify_all();
+        } catch (...) {
+        }
     }
     // The first slot a phone arrived on; empty when none did in time.
     std::wstring WaitForPhone(std::chrono::seconds bound) {
@@ -217,7 +223,8 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path file = std::filesystem::absolute(argv[1]);
     ModuleLibrary module(file);
     if (!module.Loaded()) {
-        std::fprintf(stderr, "cannot load %ls: %s\n", file.wstring().c_str(), LastLoadError().c_str());
+        std::string reason = LastLoadError();  // before anything else can change the last error
+        std::fprintf(stderr, "cannot load %ls: %s\n", file.wstring().c_str(), reason.c_str());
         return 1;
     }
     auto create = module.Export<CreateManufacturerInterfaceFn>(kCreate);
