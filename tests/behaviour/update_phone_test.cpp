@@ -2,7 +2,11 @@
 // choice, the checks made before the phone is restarted, the restart, the
 // flashing with its progress as the host receives it, and the outcomes.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "connections/connection_registry.h"
@@ -598,6 +602,82 @@ TEST_P(OneFailedAttempt, IsTriedAgainWithoutANewNotice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OneFailedAttempt, ::testing::Values("GetPortInfo", "OpenDevice"));
+
+// ---- a second call on the phone during its update ----------------------------------------
+
+// What a second call on the phone gives while its update runs.
+struct SecondCall {
+    std::string mode;  // the lab phone's mode meanwhile
+    int info;          // GetPhoneInfo
+    std::wstring model;
+    int status;  // GetPhoneStatus with the phone's IMEI
+    bool operator==(const SecondCall& o) const {
+        return mode == o.mode && info == o.info && model == o.model && status == o.status;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const SecondCall& c) {
+    return out << "(" << c.mode << ": GetPhoneInfo " << c.info << " \"" << Utf8(c.model) << "\", GetPhoneStatus "
+               << c.status << ")";
+}
+
+// Each call makes a product of its own, so a second call on the phone while
+// its update runs is never refused as busy (200): it answers what the phone
+// gives at that moment. The host's progress handler holds the update twice
+// while the test calls from its own thread: with the phone away in flashing
+// mode (302, as for an empty slot, and no model), and with the phone back in
+// normal mode while the update is still finishing (0).
+TEST_F(UpdateTest, ASecondCallDuringTheUpdateAnswersWhatThePhoneGivesNeverBusy) {
+    // Long gaps between the codes keep the phone in flashing mode meanwhile.
+    Add(1).Set("flash_script", "0, 27, 37, 1").Set("flash_status_ms", 20000);
+    std::wstring connection = PlugWithPackages(1);
+
+    // The handler holds the update once while the phone is flashed and once
+    // when it is back in normal mode after that (the update's last report
+    // reaches the host before the update returns, so that moment comes).
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string heldMoment;  // what the handler holds the update at; empty when it holds nothing
+    std::set<std::string> momentsHeld;
+    host.SetProgressHook([&](const testhost::ProgressReport& report) {
+        if (report.callerId != L"update") return;
+        std::string mode = phone_lab::Phone(1).Get("mode");
+        std::unique_lock<std::mutex> guard(lock);
+        bool back = mode == "normal" && momentsHeld.count("flashing") == 1;
+        if ((mode != "flashing" && !back) || !momentsHeld.insert(mode).second) return;
+        heldMoment = mode;
+        changed.notify_all();
+        changed.wait(guard, [&] { return heldMoment.empty(); });
+    });
+    HostString updateError;
+    int updated = -1;
+    std::thread update([&] { updated = Update(connection, L"20.1.1_PROD", updateError, 1, L"update"); });
+
+    std::vector<SecondCall> calls;
+    for (int moment = 0; moment < 2; ++moment) {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!changed.wait_for(guard, std::chrono::seconds(60), [&] { return !heldMoment.empty(); })) break;
+        guard.unlock();
+        HostPhoneInformation info;
+        HostString error;
+        int filled = 0;
+        SecondCall call{phone_lab::Phone(1).Get("mode"), 0, L"", 0};
+        call.info = Manufacturer().GetPhoneInfo(L"second", connection.c_str(), 0, &info, &filled, nullptr, &error);
+        call.model = info.PhoneModel();
+        HostPhoneIdentifier identifier(ImeiOf(1));
+        call.status =
+            Manufacturer().GetPhoneStatus(L"second", connection.c_str(), &identifier, nullptr, nullptr, nullptr);
+        calls.push_back(call);
+        guard.lock();
+        heldMoment.clear();
+        changed.notify_all();
+    }
+    update.join();
+    host.SetProgressHook(nullptr);
+
+    EXPECT_EQ(updated, 0) << Utf8(updateError.Text());
+    EXPECT_EQ(calls, (std::vector<SecondCall>{{"flashing", 302, L"", 302}, {"normal", 0, L"C21-1(QH-103)", 0}}));
+}
 
 // ---- two phones at once ----------------------------------------------------------------
 
