@@ -2,7 +2,7 @@
 // give either an empty document or one that every reading operation of the
 // layer walks without fault; saving it and loading the file back gives the
 // same root element: the same nodes and attributes under it with the same
-// values. (Not the declaration: a UTF-16 file's is not kept on load. Not
+// values but for white space (see WithoutWhiteSpace). (Not the declaration: a UTF-16 file's is not kept on load. Not
 // the same get_xml text: a document loaded without a declaration has no
 // encoding, and libxml2 then writes an attribute's non-ASCII characters as
 // character references. Only for the encodings the module's files use: a
@@ -59,13 +59,28 @@ void Walk(const xml::DomDocument& document) {
     document.selectNodes("VariantPackingList/Variant/FileList/File");
 }
 
-// The values of the root element's first nodes and attributes, in document order.
+// A value without its white space. Like MSXML, the engine drops
+// white-space-only text nodes; libxml2's rule for which are blank looks at
+// the bytes around them, which a save may write differently, so an element's
+// text (its descendants' together) can read back with other white space. And
+// XML's end-of-line handling reads a CR written raw (in a comment, an
+// instruction or a CDATA section, which cannot escape it) back as a LF.
+std::wstring WithoutWhiteSpace(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text)
+        if (c != L' ' && c != L'\t' && c != L'\r' && c != L'\n') out += c;
+    return out;
+}
+
+// The values of the root element's first nodes and attributes, in document
+// order, without white space; blank ones left out.
 std::vector<std::wstring> Values(const xml::DomDocument& document) {
     std::vector<std::wstring> values;
     xml::DomNodeList nodes = document.selectNodes("/*/descendant-or-self::node() | //@*");
     for (std::int32_t i = 0; i < nodes.get_length() && i < 64; ++i) {
         try {
-            values.push_back(nodes.get_item(i).get_nodeTypedValue());
+            const std::wstring value = WithoutWhiteSpace(nodes.get_item(i).get_nodeTypedValue());
+            if (!value.empty()) values.push_back(value);
         } catch (const xml::ComError&) {
             values.push_back(L"\x1F no typed value \x1F");
         }
