@@ -126,6 +126,14 @@ TEST(ConsoleOperations, AManualTestReadFromAPipeIsAnsweredYesAndPasses) {
     EXPECT_NE(result.find("<result>passed</result>"), std::string::npos) << result;
 }
 
+// The module's sample restore answers 0 whatever the id: the console says so.
+TEST(ConsoleOperations, ARestoreSaysTheModuleDoesNotCheckBackupIds) {
+    ConsoleRun run = RunConsoleWith(Fast({"restore", "--backup-id", "BOGUS"}));
+    EXPECT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    EXPECT_NE(run.out.find("RestoreUserData:  0 (success)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("> the module does not check backup ids"), std::string::npos) << run.out;
+}
+
 TEST(ConsoleOperations, SettingsFilesWrittenAndReadBack) {
     ScratchFolder folder;
     std::string path = platform::WideToUtf8(folder / L"phone.settings");

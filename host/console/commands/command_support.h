@@ -42,6 +42,9 @@ std::string ConnectionText(const Context& context);
 // `path` from the directory the console was started in; the set-ups make
 // every path option absolute as it is parsed.
 std::string AbsolutePath(const std::string& path);
+// Why a file a command reads cannot be read, checked before anything is
+// deployed; empty when it is there or none was named.
+std::string InputFileProblem(const std::string& path);
 std::vector<std::string> Texts(const std::vector<std::wstring>& items);
 
 }  // namespace rvx::console

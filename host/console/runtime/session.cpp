@@ -1,5 +1,6 @@
 #include "host/console/runtime/session.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "host/console/runtime/interrupts.h"
@@ -16,6 +17,8 @@ constexpr int kPollRealMs = 20;
 // Real time for the work itself, on top of the module time.
 constexpr int kSlackRealMs = 10000;
 constexpr int kQuietRoundsForAMissingPhone = 5;
+// The round counter past the listener's first round: the second has begun.
+constexpr int kFirstRoundDone = 2;
 constexpr char kConnectionPrefix[] = "USB ";
 
 bool AllDigits(const std::string& text) {
@@ -54,36 +57,59 @@ bool Session::Start(const DeploymentRequest& request, std::string& error) {
     return true;
 }
 
-bool Session::ListenForPhones(bool settle) {
-    if (!listening_) {
-        module_.setConnectionAlert(&alerts_);
-        listening_ = true;
-    }
-    return !settle || WaitForSettledListener();
+bool Session::StartListener() {
+    if (listening_) return false;
+    roundsBeforeListening_ = DetectionRounds();
+    module_.setConnectionAlert(&alerts_);
+    listening_ = true;
+    return true;
 }
 
-// Settled: a whole detection round passed without a new alert, after the
-// listener's first round, and every plugged lab phone is connected. A phone
-// that never arrives (a lab file's faults) holds the wait only until several
-// rounds in a row brought nothing new.
-bool Session::WaitForSettledListener() {
+bool Session::ListenForPhones(bool settle) {
+    StartListener();
+    return !settle || WaitForListener([] { return false; }, nullptr);
+}
+
+bool Session::ListenForPhoneOn(const std::string& slot,
+                               const std::function<void(const std::vector<std::string>&)>& seen) {
+    StartListener();
+    std::wstring wanted = Connection(slot).value_or(L"");
+    std::string id = platform::WideToUtf8(wanted);
+    return WaitForListener(
+        [this, id] {
+            std::vector<std::string> connected = alerts_.ConnectedIds();
+            return id.empty() ? !connected.empty()
+                              : std::find(connected.begin(), connected.end(), id) != connected.end();
+        },
+        seen);
+}
+
+// A phone that never arrives (a lab file's faults) holds the wait only until
+// several whole rounds in a row brought nothing new: rounds, not polls, so a
+// loaded machine that polls seldom waits no longer and no shorter.
+bool Session::WaitForListener(const std::function<bool()>& enough,
+                              const std::function<void(const std::vector<std::string>&)>& seen) {
     const int boundRealMs = kListenerBoundModuleMs / speed_ + kSlackRealMs;
-    int waited = 0;
     int markedRound = -1;
     std::size_t markedAlerts = 0;
+    std::size_t shownAlerts = 0;
     int quietRounds = 0;
-    while (waited < boundRealMs) {
-        int round = DetectionRounds();
-        if (round >= 2 && round != markedRound) {
-            std::size_t alerts = alerts_.Count();
-            quietRounds = markedRound >= 2 && alerts == markedAlerts ? quietRounds + 1 : 0;
+    if (seen) seen(alerts_.ConnectedIds());
+    for (int waited = 0; waited < boundRealMs; waited += kPollRealMs) {
+        std::size_t alerts = alerts_.Count();
+        if (seen && alerts != shownAlerts) seen(alerts_.ConnectedIds());
+        shownAlerts = alerts;
+        if (enough()) return true;
+        int round = DetectionRounds() - roundsBeforeListening_;
+        if (round >= kFirstRoundDone && round != markedRound) {
+            bool quiet = markedRound >= kFirstRoundDone && alerts == markedAlerts;
+            quietRounds = quiet ? quietRounds + (round - markedRound) : 0;
             bool everyPhoneHere = alerts_.ConnectedIds().size() >= PluggedLabPhones();
             if (quietRounds > 0 && (everyPhoneHere || quietRounds >= kQuietRoundsForAMissingPhone)) return true;
             markedRound = round;
             markedAlerts = alerts;
         }
         if (Interrupts::Instance().WaitFor(kPollRealMs)) return false;
-        waited += kPollRealMs;
     }
     return false;
 }
