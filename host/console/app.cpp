@@ -190,15 +190,14 @@ void WaitForPhones(const Command& command, Session& session, Screen& screen, con
         session.ListenForPhones();
         return;
     }
-    std::string waitingFor = "Waiting for the module's listener to announce " +
-                             (slot.empty() ? std::string("the first phone") : "the phone on " + slot);
+    std::string phone = slot.empty() ? std::string("the first phone") : "the phone on " + slot;
+    screen.Line("Waiting for the module's listener to announce " + phone + " ...");
     if (!screen.OutputIsTerminal()) {
-        screen.Line(waitingFor + " ...");
         session.ListenForPhoneOn(slot, nullptr);
         return;
     }
     session.ListenForPhoneOn(slot, [&](const std::vector<std::string>& connected) {
-        screen.Redraw({waitingFor + " (seen so far: " + SeenText(connected) + ") ..."});
+        screen.Redraw({"  phones seen so far: " + SeenText(connected)});
     });
 }
 

@@ -126,6 +126,41 @@ TEST(ConsoleOperations, AManualTestReadFromAPipeIsAnsweredYesAndPasses) {
     EXPECT_NE(result.find("<result>passed</result>"), std::string::npos) << result;
 }
 
+// What the last redraw of the wait named as announced so far.
+std::string LastSeen(const std::string& out) {
+    const std::string marker = "phones seen so far: ";
+    auto at = out.rfind(marker);
+    if (at == std::string::npos) return {};
+    at += marker.size();
+    return out.substr(at, out.find('\n', at) - at);
+}
+
+// On a terminal the wait names the phones announced so far. A named slot's
+// wait ends once its phone is announced; one that stays empty waits until
+// the listener has settled, every plugged lab phone seen.
+TEST(ConsoleOperations, OnATerminalTheWaitNamesThePhonesSeenSoFar) {
+    struct WaitCase {
+        std::string slot;
+        std::string seen;  // contained in the last line of the wait
+        int status;
+    };
+    const WaitCase cases[] = {
+        {"66", "USB 66", kExitSuccess},
+        {"68", "USB 65, USB 66, USB 67", kExitOperationFailed},
+    };
+    for (const WaitCase& c : cases) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        Interrupts::Instance().Reset();
+        int status = RunConsole(Fast({"info", c.slot}), Streams{in, out, err, false, true, 100, [](int) {}});
+        EXPECT_EQ(status, c.status) << c.slot << out.str() << err.str();
+        EXPECT_NE(out.str().find("Waiting for the module's listener to announce the phone on USB " + c.slot),
+                  std::string::npos)
+            << out.str();
+        EXPECT_NE(LastSeen(out.str()).find(c.seen), std::string::npos) << c.slot << ": " << out.str();
+    }
+}
+
 // The module's sample restore answers 0 whatever the id: the console says so.
 TEST(ConsoleOperations, ARestoreSaysTheModuleDoesNotCheckBackupIds) {
     ConsoleRun run = RunConsoleWith(Fast({"restore", "--backup-id", "BOGUS"}));
