@@ -32,9 +32,8 @@ constexpr int kResultNoProduct = 302;
 constexpr char kSaveProbeFile[] = "rvx-console-write-check.tmp";
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 // A whole number of a few digits, else nothing.
@@ -49,7 +48,8 @@ std::string SlotArgument(const std::string& given) {
     std::string number = given.rfind(kSlotPrefix, 0) == 0 ? given.substr(sizeof(kSlotPrefix) - 1) : given;
     std::optional<int> slot = WholeNumber(number);
     if (slot && *slot >= kFirstSlot && *slot <= kLastSlot) return kSlotPrefix + std::to_string(*slot);
-    throw CLI::ValidationError("\"" + given + "\" is no connection slot; the slots are \"USB 65\" to \"USB 72\" (or 65 to 72)");
+    throw CLI::ValidationError("\"" + given +
+                               "\" is no connection slot; the slots are \"USB 65\" to \"USB 72\" (or 65 to 72)");
 }
 
 // --speed: a whole number in range, said as such when it is none.
@@ -209,10 +209,8 @@ std::string PhoneProblem(Context& context, const std::string& id) {
     PhoneRead read;
     ReadPhone(context, false, read);
     if (read.result != kResultNoProduct) return {};
-    context.screen.Document()["result"] = {{"operation", "GetPhoneInfo"},
-                                           {"code", read.result},
-                                           {"meaning", ResultMeaning(read.result)},
-                                           {"text", ""}};
+    context.screen.Document()["result"] = {
+        {"operation", "GetPhoneInfo"}, {"code", read.result}, {"meaning", ResultMeaning(read.result)}, {"text", ""}};
     std::string model = LabPhoneModel(id);
     return "the module does not serve the phone on " + id + (model.empty() ? "" : ", " + model) +
            " (GetPhoneInfo answers " + std::to_string(read.result) + ")";
