@@ -1,7 +1,6 @@
 #include "host/console/app.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 
@@ -30,11 +29,6 @@ constexpr char kLabOption[] = "--lab";
 // GetPhoneInfo's answer when the module has no product for the connection.
 constexpr int kResultNoProduct = 302;
 constexpr char kSaveProbeFile[] = "rvx-console-write-check.tmp";
-
-bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
-}
 
 // A whole number of a few digits, else nothing.
 std::optional<int> WholeNumber(const std::string& text) {

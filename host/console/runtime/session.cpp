@@ -1,8 +1,8 @@
 #include "host/console/runtime/session.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "host/console/output/texts.h"
 #include "host/console/runtime/interrupts.h"
 #include "host/console/runtime/lab_control.h"
 #include "platform/platform.h"
@@ -20,13 +20,6 @@ constexpr int kQuietRoundsForAMissingPhone = 5;
 // The round counter past the listener's first round: the second has begun.
 constexpr int kFirstRoundDone = 2;
 constexpr char kConnectionPrefix[] = "USB ";
-
-bool AllDigits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
 
 }  // namespace
 
