@@ -88,6 +88,18 @@ TEST(ConsoleOperations, AnUpdateOfAPhoneRunningTheNewestOfferFlashesNothingUnles
     EXPECT_FALSE(ProgressOf(named, "UpdatePhone").empty());
 }
 
+// After a flash the phone reboots before it answers again: the new version
+// is read once it is back.
+TEST(ConsoleOperations, AnUpdateReadsTheNewVersionOnceThePhoneIsBackFromItsReboot) {
+    ScratchFolder folder;
+    folder.Write(L"lab.cfg", "[phone 1]\nmodel = Orvel M10(QH-101)\nsw_version = 10.1.1\nflash_status_ms = 10\n"
+                             "reboot_ms = 20000\n");
+    ConsoleRun run = RunConsoleWith(Fast({"--json", "--lab", platform::WideToUtf8(folder / L"lab.cfg"), "update"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    Json document = run.Document();
+    EXPECT_EQ(document.at("software_version_after"), document.at("firmware_id")) << run.out;
+}
+
 // UpdatePhone takes an id contained in a description: the console hands it
 // the whole id of the one offer named, or says which offers an id names.
 TEST(ConsoleOperations, AnIdNamingSeveralOffersIsAUsageError) {
