@@ -26,8 +26,6 @@ constexpr char kSlotPrefix[] = "USB ";
 constexpr wchar_t kLabVariable[] = L"RVX_PHONE_LAB";
 constexpr char kLabVariableName[] = "RVX_PHONE_LAB";
 constexpr char kLabOption[] = "--lab";
-// GetPhoneInfo's answer when the module has no product for the connection.
-constexpr int kResultNoProduct = 302;
 constexpr char kSaveProbeFile[] = "rvx-console-write-check.tmp";
 
 // A whole number of a few digits, else nothing.

@@ -13,6 +13,9 @@ namespace rvx::console {
 
 // What RunOperation answers for a call it did not start after a Ctrl-C.
 constexpr int kResultInterrupted = -1;
+// What the module answers when it has no product for the connection: no
+// phone there (one restarting after a flash, too), or a model it does not serve.
+constexpr int kResultNoProduct = 302;
 
 // Runs one interface call with its progress shown and its result recorded
 // (text, or the JSON document's `key`).

@@ -26,8 +26,6 @@ constexpr char kDefaultValuesFile[] = "SettingsDefaultValues.xml";
 constexpr char kBackupIdsUnchecked[] =
     "the module does not check backup ids: RestoreUserData answers as its sample does, whatever the id, "
     "so its answer is no proof that this backup was restored";
-// GetPhoneInfo's answer while the phone is away (restarting after a flash).
-constexpr int kResultNoProduct = 302;
 // How long a flashed phone may take to come back from its restart, module
 // time, and the real time on top for the work.
 constexpr int kBackFromRestartModuleMs = 30000;
