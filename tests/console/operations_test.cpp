@@ -92,8 +92,9 @@ TEST(ConsoleOperations, AnUpdateOfAPhoneRunningTheNewestOfferFlashesNothingUnles
 // is read once it is back.
 TEST(ConsoleOperations, AnUpdateReadsTheNewVersionOnceThePhoneIsBackFromItsReboot) {
     ScratchFolder folder;
-    folder.Write(L"lab.cfg", "[phone 1]\nmodel = Orvel M10(QH-101)\nsw_version = 10.1.1\nflash_status_ms = 10\n"
-                             "reboot_ms = 20000\n");
+    folder.Write(L"lab.cfg",
+                 "[phone 1]\nmodel = Orvel M10(QH-101)\nsw_version = 10.1.1\nflash_status_ms = 10\n"
+                 "reboot_ms = 20000\n");
     ConsoleRun run = RunConsoleWith(Fast({"--json", "--lab", platform::WideToUtf8(folder / L"lab.cfg"), "update"}));
     ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
     Json document = run.Document();
