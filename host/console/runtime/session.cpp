@@ -17,6 +17,8 @@ constexpr int kPollRealMs = 20;
 // Real time for the work itself, on top of the module time.
 constexpr int kSlackRealMs = 10000;
 constexpr int kQuietRoundsForAMissingPhone = 5;
+// Real time without news before a phone the lab has plugged is given up.
+constexpr int kMissingPhoneRealMs = 2000;
 // The round counter past the listener's first round: the second has begun.
 constexpr int kFirstRoundDone = 2;
 constexpr char kConnectionPrefix[] = "USB ";
@@ -60,17 +62,14 @@ bool Session::StartListener() {
 
 bool Session::ListenForPhones(bool settle) {
     StartListener();
-    return !settle || WaitForListener([] { return false; }, nullptr);
+    return !settle || WaitForListener([](const std::vector<std::string>&) { return false; }, nullptr);
 }
 
-bool Session::ListenForPhoneOn(const std::string& slot,
-                               const std::function<void(const std::vector<std::string>&)>& seen) {
+bool Session::ListenForPhoneOn(const std::string& slot, const SlotsSeen& seen) {
     StartListener();
-    std::wstring wanted = Connection(slot).value_or(L"");
-    std::string id = platform::WideToUtf8(wanted);
+    std::string id = platform::WideToUtf8(Connection(slot).value_or(L""));
     return WaitForListener(
-        [this, id] {
-            std::vector<std::string> connected = alerts_.ConnectedIds();
+        [id](const std::vector<std::string>& connected) {
             return id.empty() ? !connected.empty()
                               : std::find(connected.begin(), connected.end(), id) != connected.end();
         },
@@ -78,27 +77,32 @@ bool Session::ListenForPhoneOn(const std::string& slot,
 }
 
 // A phone that never arrives (a lab file's faults) holds the wait only until
-// several whole rounds in a row brought nothing new: rounds, not polls, so a
-// loaded machine that polls seldom waits no longer and no shorter.
-bool Session::WaitForListener(const std::function<bool()>& enough,
-                              const std::function<void(const std::vector<std::string>&)>& seen) {
+// several whole rounds in a row brought nothing new, and some real time
+// passed: rounds, not polls, so a loaded machine that polls seldom does not
+// give up sooner in module time, and the real time, because at a high speed
+// a loaded machine's slow arrivals fail a few rounds in a row.
+bool Session::WaitForListener(const std::function<bool(const std::vector<std::string>&)>& enough,
+                              const SlotsSeen& seen) {
     const int boundRealMs = kListenerBoundModuleMs / speed_ + kSlackRealMs;
     int markedRound = -1;
     std::size_t markedAlerts = 0;
-    std::size_t shownAlerts = 0;
     int quietRounds = 0;
-    if (seen) seen(alerts_.ConnectedIds());
+    int lastNewsMs = 0;
+    std::vector<std::string> shown;
     for (int waited = 0; waited < boundRealMs; waited += kPollRealMs) {
         std::size_t alerts = alerts_.Count();
-        if (seen && alerts != shownAlerts) seen(alerts_.ConnectedIds());
-        shownAlerts = alerts;
-        if (enough()) return true;
+        std::vector<std::string> connected = alerts_.ConnectedIds();
+        if (seen && (waited == 0 || connected != shown)) seen(connected);
+        shown = connected;
+        if (enough(connected)) return true;
         int round = DetectionRounds() - roundsBeforeListening_;
         if (round >= kFirstRoundDone && round != markedRound) {
             bool quiet = markedRound >= kFirstRoundDone && alerts == markedAlerts;
             quietRounds = quiet ? quietRounds + (round - markedRound) : 0;
-            bool everyPhoneHere = alerts_.ConnectedIds().size() >= PluggedLabPhones();
-            if (quietRounds > 0 && (everyPhoneHere || quietRounds >= kQuietRoundsForAMissingPhone)) return true;
+            if (!quiet) lastNewsMs = waited;
+            bool everyPhoneHere = connected.size() >= PluggedLabPhones();
+            bool givenUp = quietRounds >= kQuietRoundsForAMissingPhone && waited - lastNewsMs >= kMissingPhoneRealMs;
+            if (quietRounds > 0 && (everyPhoneHere || givenUp)) return true;
             markedRound = round;
             markedAlerts = alerts;
         }

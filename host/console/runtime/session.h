@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/console/output/screen.h"
 #include "host/console/runtime/connection_slots.h"
@@ -18,6 +19,9 @@
 namespace rvx::console {
 
 constexpr wchar_t kCallerId[] = L"rvx-console";
+
+// Runs with the connected slots each time they change while the console waits.
+using SlotsSeen = std::function<void(const std::vector<std::string>&)>;
 
 class Session {
 public:
@@ -37,7 +41,7 @@ public:
     // first connected slot when `slot` is empty), or, when it stays empty,
     // until the listener has settled. `seen` runs with the connected slots
     // each time they change. False when interrupted or out of time.
-    bool ListenForPhoneOn(const std::string& slot, const std::function<void(const std::vector<std::string>&)>& seen);
+    bool ListenForPhoneOn(const std::string& slot, const SlotsSeen& seen);
     // The connection id to work on: `given` ("USB 65", or only "65"), else
     // the first connected slot; nothing when no phone is connected.
     std::optional<std::wstring> Connection(const std::string& given) const;
@@ -62,8 +66,7 @@ private:
     // without a new alert after its first round, every plugged lab phone
     // connected or several quiet rounds in a row), counting the rounds of
     // this session's listener only.
-    bool WaitForListener(const std::function<bool()>& enough,
-                         const std::function<void(const std::vector<std::string>&)>& seen);
+    bool WaitForListener(const std::function<bool(const std::vector<std::string>&)>& enough, const SlotsSeen& seen);
 
     Deployment deployment_;
     ModuleLibrary module_;
