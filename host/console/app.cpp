@@ -218,7 +218,7 @@ int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const st
     screen.Document()["command"] = command.name;
     for (const std::string& problem : {SaveFolderProblem(global.saveFolder), chosen.run.Check()})
         if (!problem.empty()) return Refuse(session, screen, problem, kExitSetUp);
-    if (command.Has(kNeedsPhones)) {
+    if (command.Has(kNeedsPhones) || command.Has(kFollowsPhones)) {
         screen.Document()["lab"] = {{"file", global.labFile},
                                     {"from", global.labFrom.empty() ? "built-in" : global.labFrom}};
         screen.Line(LabLine(global));

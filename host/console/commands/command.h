@@ -77,10 +77,11 @@ Runner Reading(std::shared_ptr<Options> options, int (*run)(Context&, const Opti
 
 // What a command needs of the run, and how it ends.
 enum CommandTrait : unsigned {
-    kNeedsPhones = 1u << 0,   // the listener must have looked first
-    kOnConnection = 1u << 1,  // works on one connection
-    kUntilCtrlC = 1u << 2,    // Ctrl-C is its normal end
-    kOwnHeadings = 1u << 3,   // heads its steps itself
+    kNeedsPhones = 1u << 0,    // the listener must have looked first
+    kOnConnection = 1u << 1,   // works on one connection
+    kUntilCtrlC = 1u << 2,     // Ctrl-C is its normal end
+    kOwnHeadings = 1u << 3,    // heads its steps itself
+    kFollowsPhones = 1u << 4,  // follows the listener's alerts itself (its first line names the lab)
 };
 
 // One row of the command table. A space in the name puts the command in a
