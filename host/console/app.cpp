@@ -2,18 +2,59 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
 #include "host/console/commands/command_support.h"
 #include "host/console/commands/command_table.h"
+#include "host/console/output/result_codes.h"
 #include "host/console/output/texts.h"
 #include "host/console/runtime/interrupts.h"
+#include "host/console/runtime/lab_control.h"
+#include "platform/platform.h"
 
 namespace rvx::console {
 namespace {
 
 constexpr int kMaxSpeed = 1000;
+constexpr int kFirstSlot = 65;
+constexpr int kLastSlot = 72;
+// More digits than any slot or speed has: no number this long is valid.
+constexpr std::size_t kMostDigits = 4;
+constexpr char kSlotPrefix[] = "USB ";
+constexpr wchar_t kLabVariable[] = L"RVX_PHONE_LAB";
+constexpr char kLabVariableName[] = "RVX_PHONE_LAB";
+constexpr char kLabOption[] = "--lab";
+constexpr char kSaveProbeFile[] = "rvx-console-write-check.tmp";
+
+// A whole number of a few digits, else nothing.
+std::optional<int> WholeNumber(const std::string& text) {
+    if (!AllDigits(text) || text.size() > kMostDigits) return std::nullopt;
+    return std::stoi(text);
+}
+
+// The connection argument as a slot id: "USB 65" to "USB 72", or only the
+// number; anything else names no slot.
+std::string SlotArgument(const std::string& given) {
+    std::string number = given.rfind(kSlotPrefix, 0) == 0 ? given.substr(sizeof(kSlotPrefix) - 1) : given;
+    std::optional<int> slot = WholeNumber(number);
+    if (slot && *slot >= kFirstSlot && *slot <= kLastSlot) return kSlotPrefix + std::to_string(*slot);
+    throw CLI::ValidationError("\"" + given +
+                               "\" is no connection slot; the slots are \"USB 65\" to \"USB 72\" (or 65 to 72)");
+}
+
+// --speed: a whole number in range, said as such when it is none.
+CLI::Validator SpeedValue() {
+    return CLI::Validator(
+        [](std::string& given) -> std::string {
+            std::optional<int> speed = WholeNumber(given);
+            if (!AllDigits(given)) return given + " is not a whole number (give one from 1 to 1000)";
+            if (!speed || *speed < 1 || *speed > kMaxSpeed) return given + " is not in the range 1 to 1000";
+            return {};
+        },
+        "1 to 1000");
+}
 
 // A command as this run set it up on its subcommand.
 struct SetUpCommand {
@@ -28,7 +69,7 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
                    "a firmware package folder of one's own; generated for the lab's phones without it")
         ->transform(AbsolutePath);
     app.add_option("--speed", global.speed, "run the module's and the lab's clocks N times faster (1 to 1000)")
-        ->check(CLI::Range(1, kMaxSpeed));
+        ->check(SpeedValue());
     app.add_option("--save", global.saveFolder, "keep the result files the module hands over in this folder")
         ->transform(AbsolutePath);
     app.add_option("--module", global.moduleFile, "the module file to load; the one beside the console without it")
@@ -42,7 +83,8 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
 Runner SetUp(CLI::App& sub, const Command& command, std::string& connection) {
     if (command.Has(kOnConnection))
         sub.add_option("connection", connection,
-                       "connection id, \"USB 65\" or 65; the first connected phone when left out");
+                       "connection id, \"USB 65\" to \"USB 72\" or 65 to 72; the first connected phone when left out")
+            ->transform(SlotArgument);
     return command.setUp(sub);
 }
 
@@ -82,10 +124,88 @@ const SetUpCommand& ChosenCommand(const std::map<CLI::App*, SetUpCommand>& comma
     return *fallback;
 }
 
-int ExitStatusFor(const Command& command, int result) {
+int ExitStatusFor(const Command& command, int result, const Session& session) {
     if (Interrupts::Instance().Interrupted() && !command.Has(kUntilCtrlC)) return kExitInterrupted;
+    if (session.LeftAFileUnwritten()) return kExitSetUp;
     if (result == kResultAmbiguousArgument) return kExitUsage;
     return result == 0 ? kExitSuccess : kExitOperationFailed;
+}
+
+// --lab, else the file RVX_PHONE_LAB names (from the start folder too), else
+// the built-in lab.
+void ChooseLab(GlobalOptions& global) {
+    if (!global.labFile.empty()) {
+        global.labFrom = kLabOption;
+        return;
+    }
+    std::wstring named = platform::EnvironmentVariable(kLabVariable);
+    if (named.empty()) return;
+    global.labFile = AbsolutePath(Narrow(named));
+    global.labFrom = kLabVariableName;
+}
+
+std::string LabLine(const GlobalOptions& global) {
+    if (global.labFrom.empty()) return "Lab: the built-in lab (three phones on USB 65 to USB 67)";
+    return "Lab: " + global.labFile + " (" + global.labFrom + ")";
+}
+
+// The --save folder, made when missing and written once, so a folder the run
+// cannot write stops it before anything is deployed.
+std::string SaveFolderProblem(const std::string& folder) {
+    if (folder.empty()) return {};
+    std::wstring path = platform::WithTrailingSeparator(Wide(folder));
+    platform::CreateDirectory(path);
+    std::wstring probe = path + Wide(kSaveProbeFile);
+    if (!platform::WriteWholeFile(probe, "", 0)) return "cannot write in the --save folder " + folder;
+    platform::RemoveFile(probe);
+    return {};
+}
+
+// Ends a run that cannot go on: the message on standard error and in the document.
+int Refuse(Session& session, Screen& screen, const std::string& why, int status) {
+    screen.Error(why);
+    screen.Document()["error"] = why;
+    session.End();
+    screen.WriteDocument();
+    return status;
+}
+
+std::string SeenText(const std::vector<std::string>& connected) {
+    return connected.empty() ? "none yet" : Join(connected, ", ");
+}
+
+// Waits for the listener as long as the command needs it; on a terminal the
+// line names the phones announced so far.
+void WaitForPhones(const Command& command, Session& session, Screen& screen, const std::string& slot) {
+    if (!command.Has(kOnConnection)) {
+        screen.Line("Waiting for the module's listener to find the phones ...");
+        session.ListenForPhones();
+        return;
+    }
+    std::string phone = slot.empty() ? std::string("the first phone") : "the phone on " + slot;
+    screen.Line("Waiting for the module's listener to announce " + phone + " ...");
+    if (!screen.OutputIsTerminal()) {
+        session.ListenForPhoneOn(slot, nullptr);
+        return;
+    }
+    session.ListenForPhoneOn(slot, [&](const std::vector<std::string>& connected) {
+        screen.Redraw({"  phones seen so far: " + SeenText(connected)});
+    });
+}
+
+// Why a command cannot run on `id`, when it cannot: no phone in the slot, or
+// one of a model the module does not serve (GetPhoneInfo finds no product).
+std::string PhoneProblem(Context& context, const std::string& id) {
+    std::vector<std::string> connected = context.session.Alerts().ConnectedIds();
+    if (std::find(connected.begin(), connected.end(), id) == connected.end()) return "no phone on " + id;
+    PhoneRead read;
+    ReadPhone(context, false, read);
+    if (read.result != kResultNoProduct) return {};
+    context.screen.Document()["result"] = {
+        {"operation", "GetPhoneInfo"}, {"code", read.result}, {"meaning", ResultMeaning(read.result)}, {"text", ""}};
+    std::string model = LabPhoneModel(id);
+    return "the module does not serve the phone on " + id + (model.empty() ? "" : ", " + model) +
+           " (GetPhoneInfo answers " + std::to_string(read.result) + ")";
 }
 
 int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const std::string& connectionGiven,
@@ -96,40 +216,37 @@ int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const st
                               global.debugLines};
     std::string error;
     screen.Document()["command"] = command.name;
-    if (!session.Start(request, error)) {
-        screen.Error(error);
-        screen.Document()["error"] = error;
-        session.End();
-        screen.WriteDocument();
-        return kExitSetUp;
+    for (const std::string& problem : {SaveFolderProblem(global.saveFolder), chosen.run.Check()})
+        if (!problem.empty()) return Refuse(session, screen, problem, kExitSetUp);
+    if (command.Has(kNeedsPhones) || command.Has(kFollowsPhones)) {
+        screen.Document()["lab"] = {{"file", global.labFile},
+                                    {"from", global.labFrom.empty() ? "built-in" : global.labFrom}};
+        screen.Line(LabLine(global));
     }
+    if (!session.Start(request, error)) return Refuse(session, screen, error, kExitSetUp);
     if (command.Has(kNeedsPhones)) {
-        screen.Line("Waiting for the module's listener to find the phones ...");
-        session.ListenForPhones();
+        WaitForPhones(command, session, screen, connectionGiven);
         if (Interrupts::Instance().Interrupted()) return kExitInterrupted;
     }
-    std::string connectionId;
+    Context context{session, screen, global, {}};
     if (command.Has(kOnConnection)) {
         auto connection = session.Connection(connectionGiven);
-        if (!connection) {
-            std::string none = "no phone is connected, so there is nothing to run " + std::string(command.name) + " on";
-            screen.Error(none);
-            screen.Document()["error"] = none;
-            session.End();
-            screen.WriteDocument();
-            return kExitOperationFailed;
-        }
-        connectionId = Narrow(*connection);
-        screen.Document()["connection"] = connectionId;
+        if (!connection)
+            return Refuse(session, screen,
+                          "no phone is connected, so there is nothing to run " + std::string(command.name) + " on",
+                          kExitOperationFailed);
+        context.connection = Narrow(*connection);
+        screen.Document()["connection"] = context.connection;
+        std::string problem = PhoneProblem(context, context.connection);
+        if (!problem.empty()) return Refuse(session, screen, problem, kExitOperationFailed);
     }
     if (!command.Has(kOwnHeadings))
-        screen.Heading(command.Has(kOnConnection) ? std::string(command.summary) + " on " + connectionId
+        screen.Heading(command.Has(kOnConnection) ? std::string(command.summary) + " on " + context.connection
                                                   : std::string(command.summary));
-    Context context{session, screen, global, connectionId};
     int result = chosen.run(context);
     session.End();
     screen.WriteDocument();
-    return ExitStatusFor(command, result);
+    return ExitStatusFor(command, result, session);
 }
 
 }  // namespace
@@ -144,7 +261,7 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
     std::map<CLI::App*, SetUpCommand> commands;
     for (const Command& command : OperationCommands()) {
         CLI::App& sub = SubcommandFor(app, command.name, command.summary);
-        commands[&sub] = {&command, SetUp(sub, command, connection)};
+        commands.emplace(&sub, SetUpCommand{&command, SetUp(sub, command, connection)});
     }
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -165,6 +282,7 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
         return kExitUsage;
     }
     const SetUpCommand& chosen = ChosenCommand(commands);
+    ChooseLab(global);
 
     Screen screen(streams, global.json);
     Interrupts::Instance().SetMessageSink([&screen](const std::string& text) { screen.Error(text); });

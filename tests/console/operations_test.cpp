@@ -88,6 +88,19 @@ TEST(ConsoleOperations, AnUpdateOfAPhoneRunningTheNewestOfferFlashesNothingUnles
     EXPECT_FALSE(ProgressOf(named, "UpdatePhone").empty());
 }
 
+// After a flash the phone reboots before it answers again: the new version
+// is read once it is back.
+TEST(ConsoleOperations, AnUpdateReadsTheNewVersionOnceThePhoneIsBackFromItsReboot) {
+    ScratchFolder folder;
+    folder.Write(L"lab.cfg",
+                 "[phone 1]\nmodel = Orvel M10(QH-101)\nsw_version = 10.1.1\nflash_status_ms = 10\n"
+                 "reboot_ms = 20000\n");
+    ConsoleRun run = RunConsoleWith(Fast({"--json", "--lab", platform::WideToUtf8(folder / L"lab.cfg"), "update"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    Json document = run.Document();
+    EXPECT_EQ(document.at("software_version_after"), document.at("firmware_id")) << run.out;
+}
+
 // UpdatePhone takes an id contained in a description: the console hands it
 // the whole id of the one offer named, or says which offers an id names.
 TEST(ConsoleOperations, AnIdNamingSeveralOffersIsAUsageError) {
@@ -124,6 +137,49 @@ TEST(ConsoleOperations, AManualTestReadFromAPipeIsAnsweredYesAndPasses) {
     EXPECT_NE(run.out.find("outcome:  passed"), std::string::npos) << run.out;
     std::string result = platform::test::ReadBytes(saved / L"ManualTestResult.xml");
     EXPECT_NE(result.find("<result>passed</result>"), std::string::npos) << result;
+}
+
+// What the last redraw of the wait named as announced so far.
+std::string LastSeen(const std::string& out) {
+    const std::string marker = "phones seen so far: ";
+    auto at = out.rfind(marker);
+    if (at == std::string::npos) return {};
+    at += marker.size();
+    return out.substr(at, out.find('\n', at) - at);
+}
+
+// On a terminal the wait names the phones announced so far. A named slot's
+// wait ends once its phone is announced; one that stays empty waits until
+// the listener has settled, every plugged lab phone seen.
+TEST(ConsoleOperations, OnATerminalTheWaitNamesThePhonesSeenSoFar) {
+    struct WaitCase {
+        std::string slot;
+        std::string seen;  // contained in the last line of the wait
+        int status;
+    };
+    const WaitCase cases[] = {
+        {"66", "USB 66", kExitSuccess},
+        {"68", "USB 65, USB 66, USB 67", kExitOperationFailed},
+    };
+    for (const WaitCase& c : cases) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        Interrupts::Instance().Reset();
+        int status = RunConsole(Fast({"info", c.slot}), Streams{in, out, err, false, true, 100, [](int) {}});
+        EXPECT_EQ(status, c.status) << c.slot << out.str() << err.str();
+        EXPECT_NE(out.str().find("Waiting for the module's listener to announce the phone on USB " + c.slot),
+                  std::string::npos)
+            << out.str();
+        EXPECT_NE(LastSeen(out.str()).find(c.seen), std::string::npos) << c.slot << ": " << out.str();
+    }
+}
+
+// The module's sample restore answers 0 whatever the id: the console says so.
+TEST(ConsoleOperations, ARestoreSaysTheModuleDoesNotCheckBackupIds) {
+    ConsoleRun run = RunConsoleWith(Fast({"restore", "--backup-id", "BOGUS"}));
+    EXPECT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    EXPECT_NE(run.out.find("RestoreUserData:  0 (success)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("> the module does not check backup ids"), std::string::npos) << run.out;
 }
 
 TEST(ConsoleOperations, SettingsFilesWrittenAndReadBack) {

@@ -90,6 +90,10 @@ TEST(ConsoleWatch, SeesALabPhoneArriveAndLeaveAsTheLabFileChanges) {
     watch.join();
 
     std::string shown = output.Snapshot();
+    // The first line names the lab the watch follows.
+    std::string first = shown.substr(0, shown.find('\n'));
+    EXPECT_EQ(first.rfind("Lab: ", 0), 0u) << shown;
+    EXPECT_NE(first.find("lab.cfg (--lab)"), std::string::npos) << shown;
     EXPECT_TRUE(seenArriving) << shown << err.str();
     EXPECT_TRUE(seenLeaving) << shown;
     EXPECT_NE(shown.find("10.1.1  connected"), std::string::npos) << shown;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "host/console/exit_status.h"
 #include "host/console/output/screen.h"
@@ -19,6 +21,7 @@ namespace rvx::console {
 
 struct GlobalOptions {
     std::string labFile;
+    std::string labFrom;  // what named the lab file: "--lab" or "RVX_PHONE_LAB"; empty for the built-in lab
     std::string packageFolder;
     std::string moduleFile;
     std::string saveFolder;
@@ -35,8 +38,27 @@ struct Context {
 };
 
 using CommandFn = int (*)(Context&);
-// A command as set up for one run, its own options bound.
-using Runner = std::function<int(Context&)>;
+// What a command checks of its options before anything is deployed: empty
+// when all is well, else why it cannot run (the set-up exit status).
+using SetUpCheck = std::function<std::string()>;
+
+// A command as set up for one run, its own options bound, with what it
+// checks before the module is loaded.
+class Runner {
+public:
+    template <typename Run, typename = std::enable_if_t<!std::is_same_v<std::decay_t<Run>, Runner>>>
+    Runner(Run run, SetUpCheck check = nullptr) : run_(std::move(run)), check_(std::move(check)) {}
+
+    // `run` with what it checks first.
+    Runner(Runner run, SetUpCheck check) : run_(std::move(run.run_)), check_(std::move(check)) {}
+
+    int operator()(Context& context) const { return run_(context); }
+    std::string Check() const { return check_ ? check_() : std::string(); }
+
+private:
+    std::function<int(Context&)> run_;
+    SetUpCheck check_;
+};
 // Adds a command's own options to its subcommand and gives back its run,
 // which reads what the parse filled in.
 using SetUpFn = Runner (*)(CLI::App& sub);
@@ -55,10 +77,11 @@ Runner Reading(std::shared_ptr<Options> options, int (*run)(Context&, const Opti
 
 // What a command needs of the run, and how it ends.
 enum CommandTrait : unsigned {
-    kNeedsPhones = 1u << 0,   // the listener must have looked first
-    kOnConnection = 1u << 1,  // works on one connection
-    kUntilCtrlC = 1u << 2,    // Ctrl-C is its normal end
-    kOwnHeadings = 1u << 3,   // heads its steps itself
+    kNeedsPhones = 1u << 0,    // the listener must have looked first
+    kOnConnection = 1u << 1,   // works on one connection
+    kUntilCtrlC = 1u << 2,     // Ctrl-C is its normal end
+    kOwnHeadings = 1u << 3,    // heads its steps itself
+    kFollowsPhones = 1u << 4,  // follows the listener's alerts itself (its first line names the lab)
 };
 
 // One row of the command table. A space in the name puts the command in a

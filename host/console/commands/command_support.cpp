@@ -73,6 +73,7 @@ void SaveResultFile(Context& context, const std::string& name, const std::vector
     } else {
         context.screen.Error("cannot write " + Narrow(path));
     }
+    if (!saved) context.session.NoteUnwrittenFile();
 }
 
 std::string FlagsText(hostobj::HostFunctionSupport& functions) {
@@ -96,6 +97,11 @@ std::string AbsolutePath(const std::string& path) {
     std::error_code ignored;
     std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(Wide(path)), ignored);
     return absolute.empty() ? path : Narrow(absolute.wstring());
+}
+
+std::string InputFileProblem(const std::string& path) {
+    if (path.empty() || platform::FileExists(Wide(path))) return {};
+    return "file not found: " + path;
 }
 
 std::vector<std::string> Texts(const std::vector<std::wstring>& items) {

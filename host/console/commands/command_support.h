@@ -13,6 +13,9 @@ namespace rvx::console {
 
 // What RunOperation answers for a call it did not start after a Ctrl-C.
 constexpr int kResultInterrupted = -1;
+// What the module answers when it has no product for the connection: no
+// phone there (one restarting after a flash, too), or a model it does not serve.
+constexpr int kResultNoProduct = 302;
 
 // Runs one interface call with its progress shown and its result recorded
 // (text, or the JSON document's `key`).
@@ -42,6 +45,9 @@ std::string ConnectionText(const Context& context);
 // `path` from the directory the console was started in; the set-ups make
 // every path option absolute as it is parsed.
 std::string AbsolutePath(const std::string& path);
+// Why a file a command reads cannot be read, checked before anything is
+// deployed; empty when it is there or none was named.
+std::string InputFileProblem(const std::string& path);
 std::vector<std::string> Texts(const std::vector<std::wstring>& items);
 
 }  // namespace rvx::console

@@ -19,7 +19,8 @@ const std::vector<Command>& OperationCommands() {
     static const std::vector<Command> commands = {
         {"demo", "A tour of the module on the built-in lab (the default command)", WithoutOptions<DemoCommand>,
          kOwnHeadings},
-        {"watch", "The eight connection slots, live, until Ctrl-C", WithoutOptions<WatchCommand>, kUntilCtrlC},
+        {"watch", "The eight connection slots, live, until Ctrl-C", WithoutOptions<WatchCommand>,
+         kUntilCtrlC | kFollowsPhones},
         {"models", "The model catalogue", WithoutOptions<ModelsCommand>},
         {"connections", "The connection table", WithoutOptions<ConnectionsCommand>, kNeedsPhones},
         {"info", "Phone information with the firmware offers", WithoutOptions<InfoCommand>, kOnPhone},

@@ -7,6 +7,7 @@
 
 #include "host/console/commands/command_support.h"
 #include "host/console/output/texts.h"
+#include "host/console/runtime/interrupts.h"
 #include "platform/platform.h"
 
 namespace rvx::console {
@@ -22,6 +23,14 @@ constexpr int kResultSuccess = 0;
 constexpr char kSelfTestResultFile[] = "SelfTestResult.xml";
 constexpr char kDefinitionsFile[] = "SettingsDefinitions.xml";
 constexpr char kDefaultValuesFile[] = "SettingsDefaultValues.xml";
+constexpr char kBackupIdsUnchecked[] =
+    "the module does not check backup ids: RestoreUserData answers as its sample does, whatever the id, "
+    "so its answer is no proof that this backup was restored";
+// How long a flashed phone may take to come back from its restart, module
+// time, and the real time on top for the work.
+constexpr int kBackFromRestartModuleMs = 30000;
+constexpr int kBackFromRestartSlackRealMs = 10000;
+constexpr int kBackPollRealMs = 20;
 
 std::wstring ConnectionOf(const Context& context) { return Wide(ConnectionText(context)); }
 
@@ -168,6 +177,18 @@ void ShowBinary(Context& context, const std::string& label, const std::string& k
     if (!binary.Bytes().empty()) SaveResultFile(context, fileName, binary.Bytes());
 }
 
+// After a flash the phone restarts: it is read once it answers again (its
+// link back, the listener's alert sent), within a bound.
+void WaitUntilThePhoneIsBack(Context& context) {
+    const int boundRealMs = kBackFromRestartModuleMs / context.session.Speed() + kBackFromRestartSlackRealMs;
+    for (int waited = 0; waited < boundRealMs; waited += kBackPollRealMs) {
+        PhoneRead probe;
+        ReadPhone(context, false, probe);
+        if (probe.result != kResultNoProduct) return;
+        if (Interrupts::Instance().WaitFor(kBackPollRealMs)) return;
+    }
+}
+
 }  // namespace
 
 int InfoCommand(Context& context) {
@@ -236,6 +257,7 @@ int UpdateCommand(Context& context, const UpdateOptions& options) {
                                                   kNoText, error);
     });
     PhoneRead after;
+    if (code == kResultSuccess) WaitUntilThePhoneIsBack(context);
     ReadPhone(context, false, after);
     context.screen.Document()["software_version_after"] = Narrow(after.info.Firmware().Name());
     context.screen.ShowFields({{"software version now", Narrow(after.info.Firmware().Name())}});
@@ -292,6 +314,9 @@ int RestoreCommand(Context& context, const RestoreOptions& options) {
     std::vector<std::string> items = Texts(content.Items());
     context.screen.Document()["content"] = items;
     context.screen.ShowFields({{"content", Join(items, ", ")}});
+    // Its answer says nothing of the id: 0 is no proof that a backup was restored.
+    context.screen.Document()["note"] = kBackupIdsUnchecked;
+    context.screen.Note(kBackupIdsUnchecked);
     return code;
 }
 
@@ -358,7 +383,7 @@ Runner SetUpSettingsWrite(CLI::App& sub) {
     auto options = std::make_shared<SettingsWriteOptions>();
     sub.add_option("--file", options->settingsFile, "the settings to write; the sample default values without it")
         ->transform(AbsolutePath);
-    return Reading(options, SettingsWriteCommand);
+    return {Reading(options, SettingsWriteCommand), [options] { return InputFileProblem(options->settingsFile); }};
 }
 
 }  // namespace rvx::console

@@ -1,5 +1,8 @@
 #include "host/console/output/texts.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/platform.h"
 
 namespace rvx::console {
@@ -29,6 +32,11 @@ std::string LastBracketed(const std::string& text) {
     if (close == std::string::npos) return {};
     auto open = text.rfind('(', close);
     return open == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace rvx::console

@@ -14,5 +14,7 @@ std::string OneLine(std::string text);
 std::string Join(const std::vector<std::string>& items, const std::string& separator);
 // The text inside the last brackets: "Orvel M10(QH-101)" gives "QH-101".
 std::string LastBracketed(const std::string& text);
+// Digits only, and at least one.
+bool AllDigits(const std::string& text);
 
 }  // namespace rvx::console

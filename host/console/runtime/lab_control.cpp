@@ -64,6 +64,11 @@ int LabPhoneOnConnection(const std::string& connectionId) {
     return 0;
 }
 
+std::string LabPhoneModel(const std::string& connectionId) {
+    int phone = LabPhoneOnConnection(connectionId);
+    return phone == 0 ? std::string() : platform::WideToUtf8(Field(phone, "model"));
+}
+
 bool SetLabPhoneField(int phone, const std::string& key, const std::string& value) {
     return PhoneLab_SetField(phone, key.c_str(), value.c_str()) == PHONE_LAB_OK;
 }

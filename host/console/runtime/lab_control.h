@@ -23,6 +23,9 @@ int DetectionRounds();
 std::size_t PluggedLabPhones();
 // The lab phone whose open data link is on `connectionId`; 0 when none.
 int LabPhoneOnConnection(const std::string& connectionId);
+// The model of the lab phone whose open data link is on `connectionId`;
+// empty when none.
+std::string LabPhoneModel(const std::string& connectionId);
 // Sets one key of a phone in the lab (as the lab file would).
 bool SetLabPhoneField(int phone, const std::string& key, const std::string& value);
 

@@ -1,7 +1,8 @@
 #include "host/console/runtime/session.h"
 
-#include <cctype>
+#include <algorithm>
 
+#include "host/console/output/texts.h"
 #include "host/console/runtime/interrupts.h"
 #include "host/console/runtime/lab_control.h"
 #include "platform/platform.h"
@@ -16,14 +17,11 @@ constexpr int kPollRealMs = 20;
 // Real time for the work itself, on top of the module time.
 constexpr int kSlackRealMs = 10000;
 constexpr int kQuietRoundsForAMissingPhone = 5;
+// Real time without news before a phone the lab has plugged is given up.
+constexpr int kMissingPhoneRealMs = 2000;
+// The round counter past the listener's first round: the second has begun.
+constexpr int kFirstRoundDone = 2;
 constexpr char kConnectionPrefix[] = "USB ";
-
-bool AllDigits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -54,36 +52,61 @@ bool Session::Start(const DeploymentRequest& request, std::string& error) {
     return true;
 }
 
-bool Session::ListenForPhones(bool settle) {
-    if (!listening_) {
-        module_.setConnectionAlert(&alerts_);
-        listening_ = true;
-    }
-    return !settle || WaitForSettledListener();
+bool Session::StartListener() {
+    if (listening_) return false;
+    roundsBeforeListening_ = DetectionRounds();
+    module_.setConnectionAlert(&alerts_);
+    listening_ = true;
+    return true;
 }
 
-// Settled: a whole detection round passed without a new alert, after the
-// listener's first round, and every plugged lab phone is connected. A phone
-// that never arrives (a lab file's faults) holds the wait only until several
-// rounds in a row brought nothing new.
-bool Session::WaitForSettledListener() {
+bool Session::ListenForPhones(bool settle) {
+    StartListener();
+    return !settle || WaitForListener([](const std::vector<std::string>&) { return false; }, nullptr);
+}
+
+bool Session::ListenForPhoneOn(const std::string& slot, const SlotsSeen& seen) {
+    StartListener();
+    std::string id = platform::WideToUtf8(Connection(slot).value_or(L""));
+    return WaitForListener(
+        [id](const std::vector<std::string>& connected) {
+            return id.empty() ? !connected.empty()
+                              : std::find(connected.begin(), connected.end(), id) != connected.end();
+        },
+        seen);
+}
+
+// A phone that never arrives (a lab file's faults) holds the wait only until
+// several whole rounds in a row brought nothing new, and some real time
+// passed: rounds, not polls, so a loaded machine that polls seldom does not
+// give up sooner in module time, and the real time, because at a high speed
+// a loaded machine's slow arrivals fail a few rounds in a row.
+bool Session::WaitForListener(const std::function<bool(const std::vector<std::string>&)>& enough,
+                              const SlotsSeen& seen) {
     const int boundRealMs = kListenerBoundModuleMs / speed_ + kSlackRealMs;
-    int waited = 0;
     int markedRound = -1;
     std::size_t markedAlerts = 0;
     int quietRounds = 0;
-    while (waited < boundRealMs) {
-        int round = DetectionRounds();
-        if (round >= 2 && round != markedRound) {
-            std::size_t alerts = alerts_.Count();
-            quietRounds = markedRound >= 2 && alerts == markedAlerts ? quietRounds + 1 : 0;
-            bool everyPhoneHere = alerts_.ConnectedIds().size() >= PluggedLabPhones();
-            if (quietRounds > 0 && (everyPhoneHere || quietRounds >= kQuietRoundsForAMissingPhone)) return true;
+    int lastNewsMs = 0;
+    std::vector<std::string> shown;
+    for (int waited = 0; waited < boundRealMs; waited += kPollRealMs) {
+        std::size_t alerts = alerts_.Count();
+        std::vector<std::string> connected = alerts_.ConnectedIds();
+        if (seen && (waited == 0 || connected != shown)) seen(connected);
+        shown = connected;
+        if (enough(connected)) return true;
+        int round = DetectionRounds() - roundsBeforeListening_;
+        if (round >= kFirstRoundDone && round != markedRound) {
+            bool quiet = markedRound >= kFirstRoundDone && alerts == markedAlerts;
+            quietRounds = quiet ? quietRounds + (round - markedRound) : 0;
+            if (!quiet) lastNewsMs = waited;
+            bool everyPhoneHere = connected.size() >= PluggedLabPhones();
+            bool givenUp = quietRounds >= kQuietRoundsForAMissingPhone && waited - lastNewsMs >= kMissingPhoneRealMs;
+            if (quietRounds > 0 && (everyPhoneHere || givenUp)) return true;
             markedRound = round;
             markedAlerts = alerts;
         }
         if (Interrupts::Instance().WaitFor(kPollRealMs)) return false;
-        waited += kPollRealMs;
     }
     return false;
 }
