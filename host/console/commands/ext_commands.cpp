@@ -101,9 +101,11 @@ std::optional<std::string> DefaultDesignator(Context& context) {
         context.screen.Note("took the type designator \"" + own + "\" from the phone's model name");
         return own;
     }
+    std::vector<std::string> described = DescribedDesignators(context);
     std::string message = "the module describes no model of the phone's type designator" +
                           (own.empty() ? std::string() : " \"" + own + "\"") +
-                          "; give one it describes with --designator: " + Join(DescribedDesignators(context), ", ");
+                          (described.empty() ? "; it describes none on " + ConnectionText(context)
+                                             : "; give one it describes with --designator: " + Join(described, ", "));
     context.screen.Document()["error"] = message;
     context.screen.Error(message);
     return std::nullopt;
