@@ -117,10 +117,11 @@ TEST(ConsoleOutput, AWideModelNameKeepsTheTableColumnsAligned) {
     screen.ShowTable({"model", "IMEI"}, {{wide, "111"}, {"Orvel M10(QH-101)", "222"}});
     std::vector<std::string> lines = LinesOf(out.str());
     ASSERT_EQ(lines.size(), 4u) << out.str();
-    // Each IMEI starts at the same display column as its heading.
-    std::size_t column = DisplayWidth(lines[0].substr(0, lines[0].find("IMEI")));
-    EXPECT_EQ(DisplayWidth(lines[2].substr(0, lines[2].find("111"))), column) << out.str();
-    EXPECT_EQ(DisplayWidth(lines[3].substr(0, lines[3].find("222"))), column) << out.str();
+    // The wide name takes 20 columns, the widest cell: every IMEI starts at
+    // column 24, two blanks after it.
+    EXPECT_EQ(lines[0], "  model                 IMEI") << out.str();
+    EXPECT_EQ(lines[2], "  " + wide + "  111") << out.str();
+    EXPECT_EQ(lines[3], "  Orvel M10(QH-101)     222") << out.str();
 }
 
 TEST(ConsoleOutput, ADumbTerminalGetsNoCursorMovement) {
