@@ -63,11 +63,22 @@ std::string Roff(const std::string& text) {
     return lines;
 }
 
+constexpr char kGlobalOptionsHeading[] = "Global options, before or after the command:";
+
+// A command's help without the global options and exit statuses, which the
+// page has once; `above` names the commands it stands in ("rvx-console settings").
+std::string OwnHelp(const CLI::App& command, const std::string& above) {
+    std::string help = command.help(above);
+    return help.substr(0, help.find(kGlobalOptionsHeading));
+}
+
+// `path`: the command's words ("settings write").
 void AddCommandPages(const CLI::App& command, const std::string& path, std::string& page) {
     std::vector<const CLI::App*> subcommands = CommandsOf(command);
     if (subcommands.empty()) {
-        page += ".SS " + Roff(path) + "\n" + Roff(command.get_description()) + "\n.PP\n.nf\n" + Roff(command.help()) +
-                "\n.fi\n";
+        std::string above = std::string(kProgram) + " " + path.substr(0, path.rfind(' ') + 1);
+        above = above.substr(0, above.find_last_not_of(' ') + 1);
+        page += ".SS " + Roff(path) + "\n.nf\n" + Roff(OwnHelp(command, above)) + "\n.fi\n";
         return;
     }
     for (const CLI::App* sub : subcommands) AddCommandPages(*sub, path + " " + sub->get_name(), page);
@@ -76,7 +87,7 @@ void AddCommandPages(const CLI::App& command, const std::string& path, std::stri
 }  // namespace
 
 std::string GlobalOptionsAndExitStatus(const CLI::App& app) {
-    std::string text = "Global options, before or after the command:\n";
+    std::string text = std::string(kGlobalOptionsHeading) + "\n";
     for (const CLI::Option* option : ShownOptions(app))
         text += "  " + OptionSynopsis(*option) + "\n      " + option->get_description() + "\n";
     return text + "\n" + ExitStatusHelp();
