@@ -148,6 +148,10 @@ bool Deployment::Create(const DeploymentRequest& request, std::string& error) {
         return false;
     }
     std::wstring temporary = platform::TemporaryFolder();
+    if (temporary.empty()) {
+        error = "the system names no temporary folder for the deployment";
+        return false;
+    }
     RemoveScratchFoldersOfEndedRuns(temporary);
     std::wstring scratch = platform::CreateUniqueFolder(temporary, ScratchPrefixOf(platform::CurrentProcessId()));
     if (scratch.empty()) {
