@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -246,6 +247,22 @@ TEST(ConsoleInterrupts, AnUpdateEndedByCtrlCSaysWhatIsKnownOfTheVersion) {
     EXPECT_NE(shown.find("software version now:  20.2.2_PROD (UpdatePhone answered 0), not read back: Ctrl-C"),
               std::string::npos)
         << shown;
+}
+
+// The second Ctrl-C ends the process at once; it says the scratch folder is
+// left to the next run.
+TEST(ConsoleInterruptsDeathTest, ASecondCtrlCExitsAtOnceAndLeavesTheScratchFolderToTheNextRun) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            Interrupts::Instance().Reset();
+            Interrupts::Instance().SetMessageSink([](const std::string& text) { std::cerr << text << std::endl; });
+            Interrupts::Instance().OnInterrupt();
+            Interrupts::Instance().OnInterrupt();
+        },
+        testing::ExitedWithCode(kExitInterrupted),
+        "Ctrl-C again: exiting at once, without unloading the module; the next run of the console removes this "
+        "run's scratch folder");
 }
 
 class ScratchFolders : public testing::Test {
