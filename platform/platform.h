@@ -82,6 +82,12 @@ bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, s
 int CompareFileNames(std::wstring_view a, std::wstring_view b);
 
 bool CreateDirectory(const std::wstring& folder);
+// A new folder in `parent` named `prefix` and an ending of its own, made in
+// one step that fails when the name exists (never an existing folder) and
+// private to the user (POSIX: mkdtemp, mode 0700; Win32: CreateDirectoryW,
+// retried with another ending when the name is taken). Its path without a
+// trailing separator; empty when none could be made.
+std::wstring CreateUniqueFolder(const std::wstring& parent, const std::wstring& prefix);
 // Removes a folder that holds nothing.
 bool RemoveEmptyDirectory(const std::wstring& folder);
 bool FileExists(const std::wstring& path);
@@ -238,6 +244,18 @@ private:
 // milliseconds have passed; what `done` gives at the end.
 bool WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, std::uint32_t ms,
                const std::function<bool()>& done);
+
+// ---- Processes ----------------------------------------------------------------
+
+std::uint32_t CurrentProcessId();
+// Whether a process of that id runs now; one of another user counts as
+// running. Ids of 0 and above the system's range run nothing.
+bool ProcessIsRunning(std::uint32_t id);
+
+// The version a binary file carries: on Win32 its version resource's
+// FileVersion text, on POSIX the text after "rvx-file-version:" in the file
+// (the native module's own note of its version). Empty when it carries none.
+std::wstring FileVersion(const std::wstring& path);
 
 // ---- Process usage (benchmarks) --------------------------------------------
 

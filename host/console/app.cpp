@@ -8,11 +8,13 @@
 
 #include "host/console/commands/command_support.h"
 #include "host/console/commands/command_table.h"
+#include "host/console/help_pages.h"
 #include "host/console/output/result_codes.h"
 #include "host/console/output/texts.h"
 #include "host/console/runtime/interrupts.h"
 #include "host/console/runtime/lab_control.h"
 #include "platform/platform.h"
+#include "rvx/exports.h"
 
 namespace rvx::console {
 namespace {
@@ -62,21 +64,68 @@ struct SetUpCommand {
     Runner run;
 };
 
-void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
+// What a run does instead of a command: the help of one, the versions, the manual page.
+struct AboutRequests {
+    bool version = false;
+    bool manPage = false;
+    CLI::App* help = nullptr;  // the help command; its words are what follows it
+};
+
+void AddGlobalOptions(CLI::App& app, GlobalOptions& global, AboutRequests& about) {
     app.add_option("--lab", global.labFile, "a lab file of one's own (docs/phone-lab.md); the built-in lab without it")
+        ->type_name("FILE")
         ->transform(AbsolutePath);
     app.add_option("--packages", global.packageFolder,
                    "a firmware package folder of one's own; generated for the lab's phones without it")
+        ->type_name("DIR")
         ->transform(AbsolutePath);
     app.add_option("--speed", global.speed, "run the module's and the lab's clocks N times faster (1 to 1000)")
+        ->type_name("N")
         ->check(SpeedValue());
     app.add_option("--save", global.saveFolder, "keep the result files the module hands over in this folder")
+        ->type_name("DIR")
         ->transform(AbsolutePath);
     app.add_option("--module", global.moduleFile, "the module file to load; the one beside the console without it")
+        ->type_name("FILE")
         ->transform(AbsolutePath);
     app.add_flag("--json", global.json,
                  "one JSON document on standard output, progress as JSON lines on standard error");
     app.add_flag("--debug", global.debugLines, "the module's debug lines on standard error (Linux)");
+    app.add_flag("--version", about.version, "the console's version and the version the module file carries");
+    // Hidden: the build makes the manual page with it.
+    app.add_flag("--man", about.manPage, "the manual page in roff")->group("");
+}
+
+std::wstring ModuleFileOf(const GlobalOptions& global) {
+    return global.moduleFile.empty() ? platform::HostExecutableFolder() + kModuleFileName : Wide(global.moduleFile);
+}
+
+// The (sub)command the words name; null when they name none.
+const CLI::App* CommandNamed(const CLI::App& app, const std::vector<std::string>& words) {
+    const CLI::App* command = &app;
+    for (const std::string& word : words) {
+        const CLI::App* next = nullptr;
+        for (const CLI::App* sub : command->get_subcommands([](const CLI::App*) { return true; }))
+            if (sub->get_name() == word) next = sub;
+        if (!next) return nullptr;
+        command = next;
+    }
+    return command;
+}
+
+int ShowHelp(const CLI::App& app, const CLI::App& help, Streams& streams) {
+    std::vector<std::string> words = help.remaining();
+    const CLI::App* command = CommandNamed(app, words);
+    if (!command) {
+        streams.err << "rvx-console: help: no command \"" << Join(words, " ")
+                    << "\"\nRun rvx-console --help for the commands and options.\n";
+        return kExitUsage;
+    }
+    // The usage line names the whole command: rvx-console settings write.
+    std::vector<std::string> above = {"rvx-console"};
+    if (!words.empty()) above.insert(above.end(), words.begin(), words.end() - 1);
+    streams.out << command->help(words.empty() ? std::string() : Join(above, " "));
+    return kExitSuccess;
 }
 
 // The connection every command on one works on, then the command's own options.
@@ -256,12 +305,24 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
     app.fallthrough();
     app.require_subcommand(0, 1);
     GlobalOptions global;
+    AboutRequests about;
     std::string connection;
-    AddGlobalOptions(app, global);
+    AddGlobalOptions(app, global, about);
     std::map<CLI::App*, SetUpCommand> commands;
     for (const Command& command : OperationCommands()) {
         CLI::App& sub = SubcommandFor(app, command.name, command.summary);
         commands.emplace(&sub, SetUpCommand{&command, SetUp(sub, command, connection)});
+    }
+    about.help = app.add_subcommand("help", "The help of one command (help settings write), or of all");
+    // Its words are command names, not commands to run.
+    about.help->prefix_command()->fallthrough(false);
+    // Every command's help ends with what holds for all of them.
+    std::string common = GlobalOptionsAndExitStatus(app);
+    app.footer("Run rvx-console help COMMAND for one command.\n\n" + ExitStatusHelp());
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        sub->footer(sub->get_footer() + common);
+        for (CLI::App* grouped : sub->get_subcommands([](CLI::App*) { return true; }))
+            grouped->footer(grouped->get_footer() + common);
     }
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -281,6 +342,15 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
         streams.err << "rvx-console: " << message << "\nRun rvx-console --help for the commands and options.\n";
         return kExitUsage;
     }
+    if (about.manPage) {
+        streams.out << ManPage(app);
+        return kExitSuccess;
+    }
+    if (about.version) {
+        streams.out << VersionText(ModuleFileOf(global));
+        return kExitSuccess;
+    }
+    if (about.help->parsed()) return ShowHelp(app, *about.help, streams);
     const SetUpCommand& chosen = ChosenCommand(commands);
     ChooseLab(global);
 

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
                                   platform::IsTerminal(platform::StandardStream::Input),
                                   platform::IsTerminal(platform::StandardStream::Output),
                                   platform::TerminalColumns(),
-                                  platform::MoveTerminalCursorUp};
+                                  platform::MoveTerminalCursorUp,
+                                  platform::WideToUtf8(platform::EnvironmentVariable(L"TERM"))};
     return rvx::console::RunConsole(args, streams);
 }

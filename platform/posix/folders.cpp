@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/common/module_folder.h"
 #include "platform/common/native_file.h"
@@ -82,6 +83,13 @@ bool CreateDirectory(const std::wstring& folder) {
     if (mkdir(path.c_str(), 0755) == 0) return true;
     struct stat info {};
     return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);  // not over a file
+}
+
+std::wstring CreateUniqueFolder(const std::wstring& parent, const std::wstring& prefix) {
+    std::string pattern = Narrow(WithTrailingSeparator(parent) + prefix) + "XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    return mkdtemp(path.data()) ? Utf8ToWide(path.data()) : std::wstring();
 }
 
 bool FileExists(const std::wstring& path) {

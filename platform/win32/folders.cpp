@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <cstdio>
+#include <random>
 
 #include "platform/common/module_folder.h"
 #include "platform/common/native_file.h"
@@ -98,6 +99,22 @@ bool CreateDirectory(const std::wstring& folder) {
     if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
     DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The folder inherits the user's temporary folder's access, which is the
+// user's own; the create fails on a name that exists, so it is never
+// someone else's folder.
+std::wstring CreateUniqueFolder(const std::wstring& parent, const std::wstring& prefix) {
+    constexpr int kAttempts = 100;
+    std::random_device random;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        wchar_t ending[16];
+        swprintf(ending, sizeof ending / sizeof ending[0], L"%08x", static_cast<unsigned>(random() ^ GetTickCount()));
+        std::wstring folder = WithTrailingSeparator(parent) + prefix + ending;
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    }
+    return {};
 }
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

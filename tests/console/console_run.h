@@ -29,7 +29,7 @@ struct ConsoleRun {
 
 // Streams that are no terminal, as pipes and files are: nothing to redraw.
 inline Streams PipedStreams(std::istream& in, std::ostream& out, std::ostream& err) {
-    return Streams{in, out, err, false, false, 0, nullptr};
+    return Streams{in, out, err, false, false, 0, nullptr, ""};
 }
 
 // Runs with standard input from `input`, as a pipe would give it.

@@ -165,7 +165,7 @@ TEST(ConsoleOperations, OnATerminalTheWaitNamesThePhonesSeenSoFar) {
         std::istringstream in;
         std::ostringstream out, err;
         Interrupts::Instance().Reset();
-        int status = RunConsole(Fast({"info", c.slot}), Streams{in, out, err, false, true, 100, [](int) {}});
+        int status = RunConsole(Fast({"info", c.slot}), Streams{in, out, err, false, true, 100, [](int) {}, "xterm"});
         EXPECT_EQ(status, c.status) << c.slot << out.str() << err.str();
         EXPECT_NE(out.str().find("Waiting for the module's listener to announce the phone on USB " + c.slot),
                   std::string::npos)

@@ -2,6 +2,7 @@
 // file as it changes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <sstream>
@@ -99,6 +100,31 @@ TEST(ConsoleWatch, SeesALabPhoneArriveAndLeaveAsTheLabFileChanges) {
     EXPECT_NE(shown.find("10.1.1  connected"), std::string::npos) << shown;
     EXPECT_NE(shown.find("  left"), std::string::npos) << shown;
     EXPECT_EQ(status, kExitSuccess) << err.str();
+}
+
+// A terminal whose TERM is dumb gets the slots one line per change, as a
+// pipe does: no cursor moved up, no escape sequence, no carriage return.
+TEST(ConsoleWatch, OnADumbTerminalDrawsNoCursorMovement) {
+    SharedOutput output;
+    std::ostream out(&output);
+    std::istringstream in;
+    std::ostringstream err;
+    std::atomic<int> moves{0};
+    Streams streams{in, out, err, false, true, 120, [&moves](int) { ++moves; }, "dumb"};
+    Interrupts::Instance().Reset();
+    int status = -1;
+    std::thread watch([&] { status = RunConsole({"--speed", "100", "watch"}, streams); });
+    bool seen = WaitFor([&] { return output.Snapshot().find("USB 66  ") != std::string::npos; });
+    Interrupts::Instance().OnInterrupt();
+    watch.join();
+
+    std::string shown = output.Snapshot();
+    EXPECT_TRUE(seen) << shown << err.str();
+    EXPECT_EQ(status, kExitSuccess) << err.str();
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\r'), std::string::npos) << shown;
+    EXPECT_NE(shown.find("USB 65  Orvel USB Serial Port"), std::string::npos) << shown;
 }
 
 }  // namespace

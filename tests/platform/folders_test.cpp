@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/platform.h"
 #include "tests/support/scratch_folder.h"
@@ -243,6 +244,30 @@ TEST(EnvironmentVariable, ReadsSetVariablesAndIsEmptyForUnsetOnes) {
     setenv("RVX_PLATFORM_TEST_VALUE", "caf\xC3\xA9 \xD0\x96", 1);
 #endif
     EXPECT_EQ(EnvironmentVariable(L"RVX_PLATFORM_TEST_VALUE"), L"caf\u00e9 \u0416");
+}
+
+// The console's scratch folders: each one new, never an existing folder,
+// and the user's own.
+TEST(CreateUniqueFolder, MakesANewPrivateFolderEachTime) {
+    ScratchFolder parent;
+    std::wstring first = CreateUniqueFolder(parent.Path(), L"run-7-");
+    std::wstring second = CreateUniqueFolder(parent.Path(), L"run-7-");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(parent / L"run-7-", 0), 0u);
+    EXPECT_THAT(Names(ListDirectory(parent.Path())), testing::SizeIs(2));
+#if !defined(_WIN32)
+    auto permissions = std::filesystem::status(std::filesystem::path(first)).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+#endif
+    EXPECT_TRUE(CreateUniqueFolder(parent / L"missing", L"run-").empty());
+}
+
+TEST(ProcessIsRunning, ThisProcessRunsAndAnIdNoSystemGivesDoesNot) {
+    EXPECT_TRUE(ProcessIsRunning(CurrentProcessId()));
+    EXPECT_FALSE(ProcessIsRunning(0));
+    EXPECT_FALSE(ProcessIsRunning(2147483645u));
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ void ReadPhone(Context& context, bool withOffers, PhoneRead& read) {
 bool IdentifyForOperation(Context& context, hostobj::HostPhoneIdentifier& identifier) {
     PhoneRead read;
     ReadPhone(context, false, read);
+    // After a Ctrl-C the operation says itself that it did not start.
+    if (read.result == kResultInterrupted) return false;
     if (read.result != 0 || read.info.Imei().empty()) {
         context.screen.Note("the phone's IMEI could not be read (GetPhoneInfo: " + ResultWithMeaning(read.result) +
                             "); the operation gets an empty identifier");

@@ -26,11 +26,31 @@ constexpr int kDepartureModuleMs = 10000;
 constexpr int kDepartureSlackRealMs = 10000;
 constexpr int kPollRealMs = 50;
 
+constexpr char kFailedOutcome[] = "failed";
+
 struct DemoStep {
     std::string heading;
     std::string done;  // what the module just did
     std::function<int(Context&)> run;
+    // The test whose outcome the step records ("the manual test"), if any:
+    // its calls may all succeed while the test itself fails.
+    std::string test = {};
 };
+
+// A failed test is no failed step, but the tour does not end well with it.
+std::string FailedTest(const DemoStep& step, const Json& record, int noAnswersBefore, int noAnswersNow) {
+    if (step.test.empty() || !record.is_object() || record.value("outcome", std::string()) != kFailedOutcome) return {};
+    return step.test + " failed" + (noAnswersNow > noAnswersBefore ? " as answered" : "");
+}
+
+std::string TourEnd(bool finished, int failedSteps, const std::vector<std::string>& failedTests) {
+    std::string tests = Join(failedTests, ", ");
+    if (finished && failedSteps == 0)
+        return tests.empty() ? "The tour is over: every step succeeded."
+                             : "The tour is over: every step ran, but " + tests + ".";
+    return "The tour ended with " + std::to_string(failedSteps) + " failed step(s)" +
+           (tests.empty() ? "." : "; " + tests + ".");
+}
 
 std::string AlertLine(const SlotAlert& alert) {
     return "  alert: " + alert.id + (alert.state == 1 ? " connected   " : " disconnected") + "  " + alert.name;
@@ -137,7 +157,7 @@ std::vector<DemoStep> Tour(const std::string& phone, const std::string& leaving)
          [phone](Context& c) { return On(c, phone, BackupCommand); }},
         {"Manual hardware test on " + phone,
          "RunManualHardwareTest drove the phone's device, asked the user and handed over ManualTestResult.xml.",
-         [phone](Context& c) { return On(c, phone, ManualTestCommand); }},
+         [phone](Context& c) { return On(c, phone, ManualTestCommand); }, "the manual test"},
         {"Settings written and read back on " + phone,
          "WriteSettings took the settings; WriteSettingsFile and ReadSettingsFile wrote a settings file and read it "
          "back.",
@@ -156,6 +176,7 @@ int DemoCommand(Context& context) {
                 ", at " + std::to_string(context.session.Speed()) + " times real speed.");
     Json steps = Json::array();
     int failed = 0;
+    std::vector<std::string> failedTests;
     // The first step finds the phones the later ones work on.
     std::vector<DemoStep> tour = Tour("", "");
     for (std::size_t i = 0; i < tour.size() && !Interrupts::Instance().Interrupted(); ++i) {
@@ -168,20 +189,23 @@ int DemoCommand(Context& context) {
         }
         const DemoStep& step = tour[i];
         screen.Heading("Step " + std::to_string(i + 1) + " of " + std::to_string(tour.size()) + ": " + step.heading);
+        int noAnswersBefore = screen.NoAnswers();
         int result = step.run(context);
         screen.Note(step.done);
         Json record = std::move(screen.Document());
         screen.Document() = Json::object();
         steps.push_back({{"step", step.heading}, {"status", result}, {"record", record}});
         if (result != 0) ++failed;
+        std::string failedTest = FailedTest(step, record, noAnswersBefore, screen.NoAnswers());
+        if (!failedTest.empty()) failedTests.push_back(failedTest);
     }
     screen.Document()["command"] = "demo";
     screen.Document()["steps"] = steps;
     screen.Document()["failed_steps"] = failed;
+    screen.Document()["failed_tests"] = failedTests;
     bool finished = steps.size() == tour.size() && !Interrupts::Instance().Interrupted();
-    screen.Heading(finished && failed == 0 ? "The tour is over: every step succeeded."
-                                           : "The tour ended with " + std::to_string(failed) + " failed step(s).");
-    return finished && failed == 0 ? 0 : kExitOperationFailed;
+    screen.Heading(TourEnd(finished, failed, failedTests));
+    return finished && failed == 0 && failedTests.empty() ? 0 : kExitOperationFailed;
 }
 
 }  // namespace rvx::console

@@ -1,5 +1,8 @@
 #include "host/console/commands/ext_commands.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -59,6 +62,55 @@ std::shared_ptr<SettingsFileOptions> SettingsFileOptionsOn(CLI::App& sub, Paths 
     return options;
 }
 
+// The module's model descriptions hold designators its catalogue does not
+// name; these are asked for besides the catalogue's.
+constexpr const wchar_t* kDescribedBeyondCatalogue[] = {L"QH-105", L"QH-106"};
+
+// GetModelInfo's answer for `designator`, shown nowhere.
+int ModelInfoAnswer(Context& context, const std::wstring& designator) {
+    hostobj::HostModelInfo model(L"");
+    hostobj::HostString ignored;
+    std::wstring connection = ConnectionOf(context);
+    return context.session.Ext().GetModelInfo(nullptr, nullptr, connection.c_str(), designator.c_str(), &model,
+                                              &ignored);
+}
+
+// The designators the module describes: the catalogue's and the known
+// others, each asked for.
+std::vector<std::string> DescribedDesignators(Context& context) {
+    std::vector<std::wstring> candidates;
+    hostobj::HostModelList models;
+    hostobj::HostString ignored;
+    context.session.Main().GetAllModels(kCallerId, &models, &ignored);
+    for (std::size_t i = 0; i < models.Size(); ++i)
+        candidates.push_back(Wide(LastBracketed(Narrow(models.At(i)->ModelName()))));
+    candidates.insert(candidates.end(), std::begin(kDescribedBeyondCatalogue), std::end(kDescribedBeyondCatalogue));
+    std::vector<std::string> described;
+    for (const std::wstring& designator : candidates) {
+        std::string shown = Narrow(designator);
+        bool listed = std::find(described.begin(), described.end(), shown) != described.end();
+        if (!designator.empty() && !listed && ModelInfoAnswer(context, designator) == 0) described.push_back(shown);
+    }
+    return described;
+}
+
+// Without --designator: the phone's own, when the module describes it.
+std::optional<std::string> DefaultDesignator(Context& context) {
+    std::string own = LastBracketed(PhoneModel(context));
+    if (!own.empty() && ModelInfoAnswer(context, Wide(own)) == 0) {
+        context.screen.Note("took the type designator \"" + own + "\" from the phone's model name");
+        return own;
+    }
+    std::vector<std::string> described = DescribedDesignators(context);
+    std::string message = "the module describes no model of the phone's type designator" +
+                          (own.empty() ? std::string() : " \"" + own + "\"") +
+                          (described.empty() ? "; it describes none on " + ConnectionText(context)
+                                             : "; give one it describes with --designator: " + Join(described, ", "));
+    context.screen.Document()["error"] = message;
+    context.screen.Error(message);
+    return std::nullopt;
+}
+
 int WriteQueued(Context& context) {
     std::wstring connection = ConnectionOf(context);
     return RunOperation(context, "WriteQueuedSettingsFilesToPhone", "result", [&](IString* error) {
@@ -86,8 +138,9 @@ int ModelInfoCommand(Context& context, const ModelInfoOptions& options) {
     std::wstring connection = ConnectionOf(context);
     std::string designator = options.designator;
     if (designator.empty()) {
-        designator = LastBracketed(PhoneModel(context));
-        context.screen.Note("took the type designator \"" + designator + "\" from the phone's model name");
+        std::optional<std::string> own = DefaultDesignator(context);
+        if (!own) return kResultAmbiguousArgument;
+        designator = *own;
     }
     std::wstring wideDesignator = Wide(designator);
     hostobj::HostModelInfo model(L"");
@@ -185,7 +238,8 @@ int SettingsFileQueueCommand(Context& context, const SettingsFileOptions& option
 
 Runner SetUpModelInfo(CLI::App& sub) {
     auto options = std::make_shared<ModelInfoOptions>();
-    sub.add_option("--designator", options->designator, "type designator; the phone's own without it");
+    sub.add_option("--designator", options->designator,
+                   "type designator; without it the phone's own, when the module describes that model");
     return Reading(options, ModelInfoCommand);
 }
 
@@ -207,6 +261,9 @@ Runner SetUpSettingsFileRead(CLI::App& sub) {
 }
 
 Runner SetUpSettingsFileQueue(CLI::App& sub) {
+    sub.footer(
+        "The module writes queued files only on its two fixed connection ids, \"USB1 31\" and \"USB2 32\"; the\n"
+        "lab's slots (USB 65 to USB 72) are never those, so there it answers 300 (phone not found).\n\n");
     return Reading(SettingsFileOptionsOn(sub, Paths::kOneOrMore), SettingsFileQueueCommand);
 }
 

@@ -189,6 +189,15 @@ void WaitUntilThePhoneIsBack(Context& context) {
     }
 }
 
+// After a Ctrl-C no further call reads the phone: what the update's answer tells.
+void ShowVersionNotReadBack(Context& context, int code, const std::string& flashed, const std::string& before) {
+    std::string known = code == kResultSuccess ? flashed + " (UpdatePhone answered 0)"
+                                               : "unknown; it ran " + before + " before the update";
+    context.screen.Document()["software_version_after"] = code == kResultSuccess ? Json(flashed) : Json();
+    context.screen.Document()["software_version_read_back"] = false;
+    context.screen.ShowFields({{"software version now", known + ", not read back: Ctrl-C"}});
+}
+
 }  // namespace
 
 int InfoCommand(Context& context) {
@@ -259,6 +268,10 @@ int UpdateCommand(Context& context, const UpdateOptions& options) {
     PhoneRead after;
     if (code == kResultSuccess) WaitUntilThePhoneIsBack(context);
     ReadPhone(context, false, after);
+    if (after.result == kResultInterrupted) {
+        ShowVersionNotReadBack(context, code, firmware, Narrow(before.info.Firmware().Name()));
+        return code;
+    }
     context.screen.Document()["software_version_after"] = Narrow(after.info.Firmware().Name());
     context.screen.ShowFields({{"software version now", Narrow(after.info.Firmware().Name())}});
     return code;

@@ -107,7 +107,7 @@ bool Apply(Context& context, const std::vector<SlotAlert>& alerts, std::size_t& 
 void Show(Context& context, const std::vector<SlotView>& slots, const std::vector<SlotView>& changed) {
     Screen& screen = context.screen;
     for (const SlotView& slot : changed) screen.Event({{"slot", slot.AsJson()}});
-    if (screen.OutputIsTerminal()) {
+    if (screen.DrawsInPlace()) {
         screen.Redraw(TableLines(slots));
         return;
     }
@@ -121,7 +121,7 @@ int WatchCommand(Context& context) {
     screen.Line("The eight connection slots as the module's listener sees them; Ctrl-C ends the watch.");
     if (!context.global.labFile.empty()) screen.Line("Edits of " + context.global.labFile + " show at once.");
     std::vector<SlotView> slots = EmptySlots();
-    if (screen.OutputIsTerminal()) screen.Redraw(TableLines(slots));
+    if (screen.DrawsInPlace()) screen.Redraw(TableLines(slots));
     context.session.ListenForPhones(false);
     std::size_t seen = 0;
     while (!Interrupts::Instance().Interrupted()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace rvx::console {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr int kBarWidth = 30;
 // A terminal bar is redrawn at most this often, unless its stage changes.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+constexpr char kDumbTerminal[] = "dumb";
 
 std::string Padded(const std::string& text, std::size_t width) {
     std::size_t shown = DisplayWidth(text);
@@ -29,11 +31,6 @@ std::string PercentText(int percent) {
 
 }  // namespace
 
-std::size_t DisplayWidth(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 Screen::Screen(Streams streams, bool json) : streams_(streams), json_(json) {}
 
 void Screen::BeginOutputLocked() {
@@ -49,16 +46,12 @@ void Screen::CloseProgressLocked() {
     lastProgressText_.clear();
 }
 
+bool Screen::DrawsInPlace() const { return streams_.outputIsTerminal && streams_.terminalType != kDumbTerminal; }
+
+// One column short of the terminal's width: a full line would wrap at once.
 std::string Screen::FitToTerminal(const std::string& line) const {
-    if (streams_.columns <= 1 || DisplayWidth(line) < static_cast<std::size_t>(streams_.columns)) return line;
-    std::string cut;
-    std::size_t width = 0;
-    for (char c : line) {
-        bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        if (starts && ++width >= static_cast<std::size_t>(streams_.columns)) break;
-        cut += c;
-    }
-    return cut;
+    if (streams_.columns <= 1) return line;
+    return FitToColumns(line, static_cast<std::size_t>(streams_.columns) - 1);
 }
 
 void Screen::Heading(const std::string& text) {
@@ -123,14 +116,21 @@ void Screen::Progress(const std::string& operation, const ProgressUpdate& update
                  {"value2", update.value2}}}});
         return;
     }
-    int percent = Percent(update);
     std::lock_guard<std::mutex> guard(lock_);
-    if (!streams_.outputIsTerminal) {
+    // Drawn now, it would run into the question waiting for its answer.
+    if (asking_) {
+        heldProgress_ = update;
+        return;
+    }
+    DrawProgressLocked(update);
+}
+
+void Screen::DrawProgressLocked(const ProgressUpdate& update) {
+    int percent = Percent(update);
+    if (!DrawsInPlace()) {
         streams_.out << "  " << PercentText(percent) << "  " << update.text << "\n" << std::flush;
         return;
     }
-    // A bar drawn now would overwrite the question waiting for its answer.
-    if (asking_) return;
     auto now = std::chrono::steady_clock::now();
     // A report without a text stays in the stage the bar shows.
     std::string stage = update.text.empty() ? lastProgressText_ : update.text;
@@ -177,12 +177,25 @@ bool Screen::AskYesNo(const std::string& title, const std::string& question) {
         asking_ = false;
         auto first = answer.find_first_not_of(" \t\r");
         yes = first == std::string::npos || answer[first] == 'y' || answer[first] == 'Y';
+        // The terminal echoed the answer and its line end; a file or pipe
+        // gets them written, so what follows starts on a line of its own.
+        if (!streams_.outputIsTerminal) streams_.out << "answered " << (yes ? "yes" : "no") << "\n" << std::flush;
+        if (heldProgress_) DrawProgressLocked(*std::exchange(heldProgress_, std::nullopt));
     } else if (json_) {
         Event({{"question", {{"title", title}, {"text", question}, {"answer", "yes"}}}});
     } else {
         Line("  ? " + title + ": " + question + " yes (standard input is not a terminal)");
     }
+    if (!yes) {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++noAnswers_;
+    }
     return yes;
+}
+
+int Screen::NoAnswers() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return noAnswers_;
 }
 
 void Screen::WriteDocument() {
@@ -195,10 +208,10 @@ void Screen::Redraw(const std::vector<std::string>& lines) {
     if (json_) return;
     std::lock_guard<std::mutex> guard(lock_);
     CloseProgressLocked();
-    if (streams_.outputIsTerminal) {
+    if (DrawsInPlace() && streams_.cursorUp) {
         // Over the block drawn last: each line padded to what it covers.
         streams_.out << std::flush;
-        if (!redrawnWidths_.empty() && streams_.cursorUp) streams_.cursorUp(static_cast<int>(redrawnWidths_.size()));
+        if (!redrawnWidths_.empty()) streams_.cursorUp(static_cast<int>(redrawnWidths_.size()));
         std::vector<std::size_t> widths;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             std::string line = FitToTerminal(lines[i]);

@@ -7,12 +7,15 @@
 #include <functional>
 #include <istream>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "host/console/output/display_width.h"
 
 namespace rvx::console {
 
@@ -28,6 +31,8 @@ struct Streams {
     int columns = 0;  // of the terminal; 0 when unknown
     // Moves the terminal's cursor up by lines (the live view's redraw).
     std::function<void(int)> cursorUp;
+    // $TERM: "dumb" takes no cursor movement, so nothing is redrawn in place.
+    std::string terminalType;
 };
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -47,6 +52,9 @@ public:
     bool JsonMode() const { return json_; }
     bool InputIsTerminal() const { return streams_.inputIsTerminal; }
     bool OutputIsTerminal() const { return streams_.outputIsTerminal; }
+    // Bars and the live view redrawn in place: a terminal that moves its
+    // cursor. Otherwise one plain line per report or change.
+    bool DrawsInPlace() const;
 
     // Text mode only; JSON mode ignores them.
     void Heading(const std::string& text);
@@ -66,9 +74,12 @@ public:
     // A line on standard error, in both modes.
     void Error(const std::string& text);
 
-    // Asks a yes/no question in the terminal; yes without asking when
-    // standard input is not a terminal. The answer is shown in both modes.
+    // Asks a yes/no question in the terminal, on a line of its own; yes
+    // without asking when standard input is not a terminal. The answer is
+    // shown in both modes. Progress reported meanwhile waits for the answer.
     bool AskYesNo(const std::string& title, const std::string& question);
+    // How many questions were answered no so far.
+    int NoAnswers() const;
 
     // The JSON document the run writes at its end (JSON mode).
     Json& Document() { return document_; }
@@ -84,20 +95,21 @@ private:
     // is no longer the last thing on the screen.
     void BeginOutputLocked();
     std::string FitToTerminal(const std::string& line) const;
+    void DrawProgressLocked(const ProgressUpdate& update);
 
     Streams streams_;
     bool json_;
-    std::mutex lock_;
+    mutable std::mutex lock_;
     Json document_ = Json::object();
     bool progressOpen_ = false;
     bool asking_ = false;  // a question waits for its answer
+    // The last report that came while a question waited, drawn after the answer.
+    std::optional<ProgressUpdate> heldProgress_;
+    int noAnswers_ = 0;
     std::size_t progressWidth_ = 0;
     std::string lastProgressText_;
     std::chrono::steady_clock::time_point lastDraw_{};
     std::vector<std::size_t> redrawnWidths_;  // of the block last drawn
 };
-
-// Display width of UTF-8 text: one column per character.
-std::size_t DisplayWidth(const std::string& text);
 
 }  // namespace rvx::console

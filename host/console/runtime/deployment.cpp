@@ -1,7 +1,10 @@
 #include "host/console/runtime/deployment.h"
 
+#include <cstdint>
+#include <cwchar>
+#include <cwctype>
 #include <filesystem>
-#include <random>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -38,12 +41,24 @@ bool CopyFile(const std::wstring& from, const std::wstring& to, std::string& err
     return true;
 }
 
-std::wstring ScratchFolder() {
-    std::error_code ignored;
-    fs::path temp = fs::temp_directory_path(ignored);
-    std::random_device random;
-    std::wstring name = L"rvx-console-" + std::to_wstring(random()) + std::to_wstring(random() % 1000);
-    return platform::WithTrailingSeparator(temp.wstring()) + name;
+// A scratch folder is named after the run that owns it,
+// rvx-console-<process id>-<ending>: a later run removes it when that
+// process is gone (a second Ctrl-C exits without unloading, and Windows
+// cannot delete a loaded module).
+constexpr wchar_t kScratchPrefix[] = L"rvx-console-";
+
+std::wstring ScratchPrefixOf(std::uint32_t processId) { return kScratchPrefix + std::to_wstring(processId) + L"-"; }
+
+// The owner's id in a scratch folder's name; nothing for a name not made so.
+std::optional<std::uint32_t> ScratchOwner(const std::wstring& name) {
+    std::wstring rest = name.substr(std::wcslen(kScratchPrefix));
+    std::size_t digits = 0;
+    while (digits < rest.size() && std::iswdigit(rest[digits])) ++digits;
+    constexpr std::size_t kMostDigits = 10;
+    if (digits == 0 || digits > kMostDigits || digits >= rest.size() || rest[digits] != L'-') return std::nullopt;
+    unsigned long long id = std::stoull(rest.substr(0, digits));
+    if (id > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(id);
 }
 
 std::wstring Absolute(const std::wstring& path) {
@@ -58,6 +73,16 @@ bool IsFolder(const std::wstring& path) {
 }
 
 }  // namespace
+
+void RemoveScratchFoldersOfEndedRuns(const std::wstring& temporaryFolder) {
+    for (const auto& entry : platform::ListDirectory(temporaryFolder, std::wstring(kScratchPrefix) + L"*")) {
+        if (!entry.isDirectory) continue;
+        std::optional<std::uint32_t> owner = ScratchOwner(entry.name);
+        if (!owner || *owner == platform::CurrentProcessId() || platform::ProcessIsRunning(*owner)) continue;
+        std::error_code ignored;
+        fs::remove_all(fs::path(platform::WithTrailingSeparator(temporaryFolder) + entry.name), ignored);
+    }
+}
 
 std::string BuiltInLabText() {
     return "# The service console's built-in lab: two phones of models the module\n"
@@ -122,9 +147,15 @@ bool Deployment::Create(const DeploymentRequest& request, std::string& error) {
         error = "package folder not found: " + Shown(request.packageFolder);
         return false;
     }
-    std::wstring scratch = ScratchFolder();
-    if (!platform::CreateDirectory(scratch)) {
-        error = "cannot create the deployment folder " + Shown(scratch);
+    std::wstring temporary = platform::TemporaryFolder();
+    if (temporary.empty()) {
+        error = "the system names no temporary folder for the deployment";
+        return false;
+    }
+    RemoveScratchFoldersOfEndedRuns(temporary);
+    std::wstring scratch = platform::CreateUniqueFolder(temporary, ScratchPrefixOf(platform::CurrentProcessId()));
+    if (scratch.empty()) {
+        error = "cannot create a deployment folder in " + Shown(temporary);
         return false;
     }
     folder_ = platform::WithTrailingSeparator(scratch);

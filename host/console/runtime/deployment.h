@@ -3,7 +3,8 @@
 // installs the module (the module and its companions from bin/, the locale
 // files and pictures, the sample files, a service_module.cfg with the
 // package folder and clock speed asked for), the built-in lab file and the
-// generated package folder. Removed with everything in it when it goes.
+// generated package folder. Removed with everything in it when it goes;
+// the folder is named after the process that owns it.
 #include <string>
 
 namespace rvx::console {
@@ -46,6 +47,10 @@ private:
     std::wstring packageFolder_;
     bool builtInLab_ = false;
 };
+
+// Removes the scratch folders in `temporaryFolder` of console runs whose
+// process is gone; each deployment does so before it makes its own.
+void RemoveScratchFoldersOfEndedRuns(const std::wstring& temporaryFolder);
 
 // The built-in lab: two phones of models the module serves, one it does not.
 std::string BuiltInLabText();

@@ -34,7 +34,8 @@ void Interrupts::OnInterrupt() {
         running = running_;
     }
     if (count > 1) {
-        Say("Ctrl-C again: exiting at once, without unloading the module");
+        Say("Ctrl-C again: exiting at once, without unloading the module; the next run of the console removes "
+            "this run's scratch folder");
         platform::ExitAtOnce(kExitInterrupted);
     }
     if (running.empty())
