@@ -73,11 +73,14 @@ std::wstring WithoutWhiteSpace(const std::wstring& text) {
 }
 
 // The values of the root element's first nodes and attributes, in document
-// order, without white space; blank ones left out.
+// order, without white space; blank ones left out (and not counted, so both
+// documents give the same first values whatever blank nodes each holds).
+constexpr std::size_t kValuesCompared = 64;
+
 std::vector<std::wstring> Values(const xml::DomDocument& document) {
     std::vector<std::wstring> values;
     xml::DomNodeList nodes = document.selectNodes("/*/descendant-or-self::node() | //@*");
-    for (std::int32_t i = 0; i < nodes.get_length() && i < 64; ++i) {
+    for (std::int32_t i = 0; i < nodes.get_length() && values.size() < kValuesCompared; ++i) {
         try {
             const std::wstring value = WithoutWhiteSpace(nodes.get_item(i).get_nodeTypedValue());
             if (!value.empty()) values.push_back(value);
