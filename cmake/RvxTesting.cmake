@@ -16,10 +16,16 @@ endif()
 
 # rvx_add_test(name SOURCES ... LIBS ...): one test program, its cases
 # discovered at test time so each case runs in a process of its own.
+# COST (seconds a case takes, about): ctest starts costlier cases first, so a
+# long one runs beside the others instead of alone at the end. ctest keeps
+# each case's last time once it has one; COST orders a first run.
 function(rvx_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(NOT T_COST)
+    set(T_COST 0)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
@@ -28,5 +34,5 @@ function(rvx_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${RVX_BIN_DIR}
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_COST} LABELS "${T_LABELS}")
 endfunction()
