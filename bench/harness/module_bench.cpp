@@ -170,10 +170,51 @@ std::wstring ImeiOf(int number) { return platform::Utf8ToWide(phone_lab::Phone(n
 
 // ---- the timed operations: duration / the sum of their mandated waits ----
 
+// A folder of `count` VPL files that all fit phone 1, each offered as a
+// package of its own (CPC_VERSION names, versions that never merge).
+class PackageFolder {
+public:
+    PackageFolder() {
+        folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) +
+                  L"rvx-bench-packages-" + std::to_wstring(std::random_device{}());
+        platform::CreateDirectory(folder_);
+        folder_ = platform::WithTrailingSeparator(folder_);
+    }
+    // Once the phone is there (its product code is the lab's).
+    void Fill(int count) {
+        const std::wstring designator = phone_lab::PackageDesignator(L"QH-101");
+        const std::wstring cpc = platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"));
+        const std::string text = phone_lab::VplText({cpc}, {L"a.bin"});
+        for (int i = 0; i < count; ++i) {
+            std::wstring name = designator + L"_" + cpc + L"_20.1." + std::to_wstring(i) + L".vpl";
+            platform::WriteWholeFile(folder_ + name, text.data(), text.size());
+            files_.push_back(folder_ + name);
+        }
+    }
+    ~PackageFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
+    }
+    PackageFolder(const PackageFolder&) = delete;
+    PackageFolder& operator=(const PackageFolder&) = delete;
+
+    const std::wstring& Path() const { return folder_; }
+    const std::vector<std::wstring>& Files() const { return files_; }
+
+private:
+    std::wstring folder_;
+    std::vector<std::wstring> files_;
+};
+
+// Module ms after an update: the listener looks at the phone again (its link
+// may have moved), so the next run finds it served.
+constexpr std::uint32_t kSettleMs = 3000;
+
 struct TimedOperation {
     const char* name;
     double waitsMs;  // module time the operation must wait
     std::function<int(IPelmManufacturer&, IPhoneIdentifier*)> run;
+    std::uint32_t settleMs = 0;  // module ms after each run, not timed
 };
 
 std::vector<TimedOperation> TimedOperations(bool withBackup) {
@@ -209,20 +250,77 @@ std::vector<TimedOperation> TimedOperations(bool withBackup) {
     return operations;
 }
 
+// The self test of a QH-101 (seven tests, 50 ms before each) ends with the
+// delivery of its reports, one second after the first; an update of a lab
+// phone without delays of its own waits 100 + 50 ms, 1 s around the restart
+// announcement twice, 1 s after flashing, 1 s after unsubscribing, 10 s of
+// rebooting and 1 s before its success.
+constexpr double kSelfTestWaitsMs = 50 + 1000;
+constexpr double kUpdateWaitsMs = 100 + 50 + 4 * 1000 + 10000 + 1000;
+
+TimedOperation SelfTestOperation() {
+    return {"self test (50 ms + its delivery 1 s later) / 1.05 s", kSelfTestWaitsMs,
+            [](IPelmManufacturer& m, IPhoneIdentifier*) {
+                int status = 0;
+                hostobj::HostBinary resultFile;
+                hostobj::HostString error;
+                return m.PhoneSelfTest(L"bench", L"USB 65", &status, &resultFile, &error);
+            }};
+}
+
+// The first version GetPhoneInfo offers phone 1.
+std::wstring FirstOffer(IPelmManufacturer& m) {
+    hostobj::HostPhoneInformation info;
+    hostobj::HostUpdateInformation update;
+    hostobj::HostString error;
+    int filled = 0;
+    if (m.GetPhoneInfo(L"bench", L"USB 65", 1, &info, &filled, &update, &error) != 0) return L"";
+    return update.Versions().Size() ? update.Versions().At(0)->Id() : L"";
+}
+
+TimedOperation UpdateOperation(const std::wstring& firmwareId) {
+    return {"update (100 + 50 ms + 4 x 1 s + 10 s + 1 s) / 15.15 s", kUpdateWaitsMs,
+            [firmwareId](IPelmManufacturer& m, IPhoneIdentifier* id) {
+                hostobj::HostString error;
+                return m.UpdatePhone(L"bench", L"USB 65", id, 0, L"", 1, 0, firmwareId.c_str(), L"", &error);
+            },
+            kSettleMs};
+}
+
+// A package folder with the generated packages of lab phone 1, once it is
+// there (their product code is the lab's).
+bool WritePhoneOnePackages(const std::wstring& folder) {
+    phone_lab::GeneratedFolder written;
+    return phone_lab::WritePackageFolder(folder, {{L"QH-101", platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"))}},
+                                         written);
+}
+
 void MeasureTimedOperations(const Options& options) {
-    Session session(options, 1);
-    if (!session.Ready()) {
+    PackageFolder packages;
+    Session session(options, 1, packages.Path());
+    if (!session.Ready() || !WritePhoneOnePackages(packages.Path())) {
         std::printf("timed operations: no phone served\n");
         return;
     }
     hostobj::HostPhoneIdentifier id(ImeiOf(1));
-    for (const TimedOperation& operation : TimedOperations(!options.brief)) {
+    std::vector<TimedOperation> operations = TimedOperations(!options.brief);
+    operations.push_back(SelfTestOperation());
+    // The phone's own times (its restart, the flashing port's appearance,
+    // the status codes) are the lab's, not waits of the module: none.
+    phone_lab::Phone(1).Set("restart_ms", 0).Set("flash_appear_ms", 0).Set("flash_status_ms", 0).Set("reboot_ms", 0);
+    const std::wstring firmwareId = FirstOffer(session.Manufacturer());
+    if (firmwareId.empty())
+        std::printf("  no firmware offered: no update\n");
+    else
+        operations.push_back(UpdateOperation(firmwareId));
+    for (const TimedOperation& operation : operations) {
         std::vector<double> ratios;
         for (int run = 0; run < options.runs; ++run) {
             int result = 0;
             double seconds = RealSecondsOf([&] { result = operation.run(session.Manufacturer(), &id); });
             if (result != 0) std::printf("  %s answered %d\n", operation.name, result);
             ratios.push_back(seconds * session.Factor() * 1000 / operation.waitsMs);
+            platform::SleepMs(operation.settleMs);
         }
         PrintRatio(operation.name, ratios, 1.01);
     }
@@ -305,42 +403,6 @@ void MeasureIdle(const Options& options) {
 }
 
 // ---- the package scan: N offered packages / the XML engine loading them ----
-
-// A folder of `count` VPL files that all fit phone 1, each offered as a
-// package of its own (CPC_VERSION names, versions that never merge).
-class PackageFolder {
-public:
-    PackageFolder() {
-        folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) +
-                  L"rvx-bench-packages-" + std::to_wstring(std::random_device{}());
-        platform::CreateDirectory(folder_);
-        folder_ = platform::WithTrailingSeparator(folder_);
-    }
-    // Once the phone is there (its product code is the lab's).
-    void Fill(int count) {
-        const std::wstring designator = phone_lab::PackageDesignator(L"QH-101");
-        const std::wstring cpc = platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"));
-        const std::string text = phone_lab::VplText({cpc}, {L"a.bin"});
-        for (int i = 0; i < count; ++i) {
-            std::wstring name = designator + L"_" + cpc + L"_20.1." + std::to_wstring(i) + L".vpl";
-            platform::WriteWholeFile(folder_ + name, text.data(), text.size());
-            files_.push_back(folder_ + name);
-        }
-    }
-    ~PackageFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
-    }
-    PackageFolder(const PackageFolder&) = delete;
-    PackageFolder& operator=(const PackageFolder&) = delete;
-
-    const std::wstring& Path() const { return folder_; }
-    const std::vector<std::wstring>& Files() const { return files_; }
-
-private:
-    std::wstring folder_;
-    std::vector<std::wstring> files_;
-};
 
 // The floor: one document of the same XML engine loading every file, as the
 // reader does, on this thread.
