@@ -4,7 +4,7 @@
 // bench/README.md holds the goals and the measured values.
 //
 //   module_bench [--brief] [--runs N] [--idle-seconds S] [--only NAME]
-//   (NAME: timed, connections, idle, memory, packages)
+//   (NAME: timed, connections, idle, memory, packages, models)
 //
 // --brief speeds the module's and the lab's clocks up and shortens every
 // figure (CI runs it once that way: it must finish, its numbers mean little).
@@ -79,7 +79,7 @@ void PrintValue(const std::string& figure, const std::vector<double>& values, co
 // sets its clock (and its package folder, when one is given), loaded by path.
 class Deployment {
 public:
-    Deployment(double clockFactor, const std::wstring& packageFolder) {
+    Deployment(double clockFactor, const std::wstring& packageFolder, bool withPictures) {
         folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) + L"rvx-bench-" +
                   std::to_wstring(std::random_device{}());
         platform::CreateDirectory(folder_);
@@ -90,6 +90,7 @@ public:
         std::string settings = "test_clock_factor = " + std::to_string(static_cast<int>(clockFactor)) + "\n";
         if (!packageFolder.empty()) settings += "package_folder = " + platform::WideToUtf8(packageFolder) + "\n";
         platform::WriteWholeFile(folder_ + L"service_module.cfg", settings.data(), settings.size());
+        if (withPictures) CopyPictures();
         module_ = platform::SharedLibrary::Load(folder_ + kModuleFileName);
     }
     ~Deployment() {
@@ -101,12 +102,26 @@ public:
     Deployment& operator=(const Deployment&) = delete;
 
     bool Loaded() const { return module_.IsLoaded(); }
+    const std::wstring& Folder() const { return folder_; }
     template <typename Fn>
     Fn Export(ExportIndex index) const {
         return reinterpret_cast<Fn>(module_.Symbol(kModuleExportNames[index]));
     }
 
 private:
+    // The model pictures beside the built module, which the module reads
+    // beside itself.
+    void CopyPictures() const {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(platform::HostExecutableFolder(), ignored)) {
+            const std::wstring extension = entry.path().extension().wstring();
+            if (extension != L".png" && extension != L".jpg") continue;
+            std::vector<char> bytes;
+            if (platform::ReadWholeFile(entry.path().wstring(), bytes))
+                platform::WriteWholeFile(folder_ + entry.path().filename().wstring(), bytes.data(), bytes.size());
+        }
+    }
+
     std::wstring folder_;
     platform::SharedLibrary module_;
 };
@@ -129,8 +144,8 @@ private:
 // The module loaded, listening, with `phones` lab phones served.
 class Session {
 public:
-    Session(const Options& options, int phones, const std::wstring& packageFolder = L"")
-        : factor_(options.brief ? 50 : 1), deployment_(factor_, packageFolder) {
+    Session(const Options& options, int phones, const std::wstring& packageFolder = L"", bool withPictures = false)
+        : factor_(options.brief ? 50 : 1), deployment_(factor_, packageFolder, withPictures) {
         phone_lab::Reset();
         phone_lab::SetClockFactor(factor_);
         platform::SetClockFactor(factor_);
@@ -154,6 +169,7 @@ public:
     IConnectionAlert& HostSink() { return copying_; }
     IPelmManufacturer& Manufacturer() { return *manufacturer_; }
     double Factor() const { return factor_; }
+    const std::wstring& Folder() const { return deployment_.Folder(); }
 
 private:
     double factor_;
@@ -402,6 +418,88 @@ void MeasureIdle(const Options& options) {
     PrintValue("listener thread CPU idle, 8 phones, lab apart (% of a core)", module, "%", "<= 0.01 %");
 }
 
+// ---- GetAllModels / its floor ----
+
+// One model of the catalogue as the module gave it, and the picture file in
+// the module's folder that holds its image (empty: none).
+struct CatalogueEntry {
+    std::wstring name;
+    std::vector<std::wstring> devices;
+    std::wstring pictureFile;
+};
+
+std::vector<CatalogueEntry> CatalogueOf(const hostobj::HostModelList& models, const std::wstring& folder) {
+    std::vector<CatalogueEntry> catalogue;
+    for (std::size_t i = 0; i < models.Size(); ++i) {
+        hostobj::HostModelEntry& entry = *models.At(i);
+        CatalogueEntry row{entry.ModelName(), entry.ConnectionDevices().Items(), L""};
+        std::error_code ignored;
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(folder), ignored)) {
+            std::vector<char> bytes;
+            if (!entry.Image().empty() && platform::ReadWholeFile(file.path().wstring(), bytes) &&
+                bytes == entry.Image())
+                row.pictureFile = file.path().wstring();
+        }
+        catalogue.push_back(row);
+    }
+    return catalogue;
+}
+
+// The floor: what the operation must do for each model, done by the harness
+// on the same kind of host objects: its two debug lines, the entry's host
+// calls and its picture file read whole.
+void CatalogueFloor(const std::vector<CatalogueEntry>& catalogue) {
+    hostobj::HostModelList models;
+    for (const CatalogueEntry& row : catalogue) {
+        platform::DebugLine(L"[ServiceModule00006]Module name is:");
+        platform::DebugLine(row.name);
+        IModelEntry* entry = models.AddModel();
+        if (IStringList* devices = entry->GetConnectionDevices())
+            for (const std::wstring& device : row.devices) devices->Add(device.c_str());
+        if (IFunctionSupport* support = entry->GetFunctionSupport()) {
+            support->SetSupportFlag2(1);
+            support->SetSupportFlag3(1);
+            support->SetSupportFlag4(1);
+            support->SetSupportFlag5(1);
+            support->SetSupportFlag6(1);
+        }
+        entry->SetModelName(row.name.c_str());
+        std::vector<char> picture;
+        if (!row.pictureFile.empty()) platform::ReadWholeFile(row.pictureFile, picture);
+        entry->SetModelImage(picture.empty() ? nullptr : picture.data(), static_cast<int>(picture.size()));
+    }
+}
+
+void MeasureGetAllModels(const Options& options) {
+    Session session(options, 0, L"", true);
+    if (!session.Ready()) {
+        std::printf("GetAllModels: the module is not loaded\n");
+        return;
+    }
+    hostobj::HostModelList first;
+    if (session.Manufacturer().GetAllModels(L"bench", &first, nullptr) != 0) std::printf("  GetAllModels failed\n");
+    const std::vector<CatalogueEntry> catalogue = CatalogueOf(first, session.Folder());
+    const int calls = options.brief ? 100 : 5000;
+    std::vector<double> ratios;
+    for (int run = 0; run < options.runs; ++run) {
+        double module = RealSecondsOf([&] {
+            for (int i = 0; i < calls; ++i) {
+                hostobj::HostModelList models;
+                session.Manufacturer().GetAllModels(L"bench", &models, nullptr);
+            }
+        });
+        double floor = RealSecondsOf([&] {
+            for (int i = 0; i < calls; ++i) CatalogueFloor(catalogue);
+        });
+        ratios.push_back(module / floor);
+    }
+    const auto pictures = std::count_if(catalogue.begin(), catalogue.end(),
+                                        [](const CatalogueEntry& row) { return !row.pictureFile.empty(); });
+    PrintRatio("GetAllModels (" + std::to_string(catalogue.size()) + " models, " + std::to_string(pictures) +
+                   " pictures) / its floor",
+               ratios, 2);
+}
+
 // ---- the package scan: N offered packages / the XML engine loading them ----
 
 // The floor: one document of the same XML engine loading every file, as the
@@ -510,7 +608,7 @@ int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     const std::pair<const char*, void (*)(const Options&)> figures[] = {
         {"timed", MeasureTimedOperations}, {"connections", MeasureGetConnections}, {"idle", MeasureIdle},
-        {"memory", MeasureMemory},         {"packages", MeasurePackageScan},
+        {"memory", MeasureMemory},         {"packages", MeasurePackageScan},       {"models", MeasureGetAllModels},
     };
     for (const auto& [name, measure] : figures)
         if (options.only.empty() || options.only == name) measure(options);
