@@ -16,17 +16,57 @@ endif()
 
 # rvx_add_test(name SOURCES ... LIBS ...): one test program, its cases
 # discovered at test time so each case runs in a process of its own.
+# COST (seconds a case takes, about): ctest starts costlier cases first, so a
+# long one runs beside the others instead of alone at the end. ctest keeps
+# each case's last time once it has one; COST orders a first run.
+# The programs below: in the Windows build each GoogleTest suite of the
+# program runs in one process (a test named program.Suite), as under Wine a
+# process start costs about 0.08 s, most of a small case's time. Only
+# programs whose every suite passes so on both targets (no per-process state
+# between cases: a package folder fixed once, a first product, a lab file
+# read once); natively each case keeps a process of its own.
+set(RVX_SUITE_PER_PROCESS_PROGRAMS
+  binary_tests connections_tests console_tests host_tests module_tests platform_tests product_ext_tests
+  product_tests progress_tests progress_alloc_tests values_tests)
+set(RVX_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/RvxSuiteTests.cmake)
+set(RVX_SUITE_TIMEOUT 600)
+
 function(rvx_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING AND name IN_LIST RVX_SUITE_PER_PROCESS_PROGRAMS)
+    rvx_add_suite_tests(${name} "${T_COST}" "${T_LABELS}")
+    return()
+  endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${RVX_BIN_DIR}
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_COST} LABELS "${T_LABELS}")
+endfunction()
+
+# One test per GoogleTest suite of `name`, listed when ctest runs (as
+# gtest_discover_tests' PRE_TEST mode does) by RvxSuiteTests.cmake.
+function(rvx_add_suite_tests name cost labels)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  file(GENERATE OUTPUT "${base}_suites_include.cmake" CONTENT "set(RVX_SUITE_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(RVX_SUITE_EMULATOR [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
+set(RVX_SUITE_PREFIX [==[${name}.]==])
+set(RVX_SUITE_CMAKE [==[${CMAKE_COMMAND}]==])
+set(RVX_SUITE_LIST [==[${base}_suites.cmake]==])
+set(RVX_SUITE_WORKING_DIRECTORY [==[${RVX_BIN_DIR}]==])
+set(RVX_SUITE_TIMEOUT ${RVX_SUITE_TIMEOUT})
+set(RVX_SUITE_COST ${cost})
+set(RVX_SUITE_LABELS [==[${labels}]==])
+include([==[${RVX_SUITE_TESTS_SCRIPT}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_suites_include.cmake")
 endfunction()

@@ -4,7 +4,7 @@
 // bench/README.md holds the goals and the measured values.
 //
 //   module_bench [--brief] [--runs N] [--idle-seconds S] [--only NAME]
-//   (NAME: timed, connections, idle, memory, packages)
+//   (NAME: timed, connections, idle, memory, packages, models)
 //
 // --brief speeds the module's and the lab's clocks up and shortens every
 // figure (CI runs it once that way: it must finish, its numbers mean little).
@@ -79,7 +79,7 @@ void PrintValue(const std::string& figure, const std::vector<double>& values, co
 // sets its clock (and its package folder, when one is given), loaded by path.
 class Deployment {
 public:
-    Deployment(double clockFactor, const std::wstring& packageFolder) {
+    Deployment(double clockFactor, const std::wstring& packageFolder, bool withPictures) {
         folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) + L"rvx-bench-" +
                   std::to_wstring(std::random_device{}());
         platform::CreateDirectory(folder_);
@@ -90,6 +90,7 @@ public:
         std::string settings = "test_clock_factor = " + std::to_string(static_cast<int>(clockFactor)) + "\n";
         if (!packageFolder.empty()) settings += "package_folder = " + platform::WideToUtf8(packageFolder) + "\n";
         platform::WriteWholeFile(folder_ + L"service_module.cfg", settings.data(), settings.size());
+        if (withPictures) CopyPictures();
         module_ = platform::SharedLibrary::Load(folder_ + kModuleFileName);
     }
     ~Deployment() {
@@ -101,12 +102,26 @@ public:
     Deployment& operator=(const Deployment&) = delete;
 
     bool Loaded() const { return module_.IsLoaded(); }
+    const std::wstring& Folder() const { return folder_; }
     template <typename Fn>
     Fn Export(ExportIndex index) const {
         return reinterpret_cast<Fn>(module_.Symbol(kModuleExportNames[index]));
     }
 
 private:
+    // The model pictures beside the built module, which the module reads
+    // beside itself.
+    void CopyPictures() const {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(platform::HostExecutableFolder(), ignored)) {
+            const std::wstring extension = entry.path().extension().wstring();
+            if (extension != L".png" && extension != L".jpg") continue;
+            std::vector<char> bytes;
+            if (platform::ReadWholeFile(entry.path().wstring(), bytes))
+                platform::WriteWholeFile(folder_ + entry.path().filename().wstring(), bytes.data(), bytes.size());
+        }
+    }
+
     std::wstring folder_;
     platform::SharedLibrary module_;
 };
@@ -129,8 +144,8 @@ private:
 // The module loaded, listening, with `phones` lab phones served.
 class Session {
 public:
-    Session(const Options& options, int phones, const std::wstring& packageFolder = L"")
-        : factor_(options.brief ? 50 : 1), deployment_(factor_, packageFolder) {
+    Session(const Options& options, int phones, const std::wstring& packageFolder = L"", bool withPictures = false)
+        : factor_(options.brief ? 50 : 1), deployment_(factor_, packageFolder, withPictures) {
         phone_lab::Reset();
         phone_lab::SetClockFactor(factor_);
         platform::SetClockFactor(factor_);
@@ -154,6 +169,7 @@ public:
     IConnectionAlert& HostSink() { return copying_; }
     IPelmManufacturer& Manufacturer() { return *manufacturer_; }
     double Factor() const { return factor_; }
+    const std::wstring& Folder() const { return deployment_.Folder(); }
 
 private:
     double factor_;
@@ -170,10 +186,51 @@ std::wstring ImeiOf(int number) { return platform::Utf8ToWide(phone_lab::Phone(n
 
 // ---- the timed operations: duration / the sum of their mandated waits ----
 
+// A folder of `count` VPL files that all fit phone 1, each offered as a
+// package of its own (CPC_VERSION names, versions that never merge).
+class PackageFolder {
+public:
+    PackageFolder() {
+        folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) +
+                  L"rvx-bench-packages-" + std::to_wstring(std::random_device{}());
+        platform::CreateDirectory(folder_);
+        folder_ = platform::WithTrailingSeparator(folder_);
+    }
+    // Once the phone is there (its product code is the lab's).
+    void Fill(int count) {
+        const std::wstring designator = phone_lab::PackageDesignator(L"QH-101");
+        const std::wstring cpc = platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"));
+        const std::string text = phone_lab::VplText({cpc}, {L"a.bin"});
+        for (int i = 0; i < count; ++i) {
+            std::wstring name = designator + L"_" + cpc + L"_20.1." + std::to_wstring(i) + L".vpl";
+            platform::WriteWholeFile(folder_ + name, text.data(), text.size());
+            files_.push_back(folder_ + name);
+        }
+    }
+    ~PackageFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
+    }
+    PackageFolder(const PackageFolder&) = delete;
+    PackageFolder& operator=(const PackageFolder&) = delete;
+
+    const std::wstring& Path() const { return folder_; }
+    const std::vector<std::wstring>& Files() const { return files_; }
+
+private:
+    std::wstring folder_;
+    std::vector<std::wstring> files_;
+};
+
+// Module ms after an update: the listener looks at the phone again (its link
+// may have moved), so the next run finds it served.
+constexpr std::uint32_t kSettleMs = 3000;
+
 struct TimedOperation {
     const char* name;
     double waitsMs;  // module time the operation must wait
     std::function<int(IPelmManufacturer&, IPhoneIdentifier*)> run;
+    std::uint32_t settleMs = 0;  // module ms after each run, not timed
 };
 
 std::vector<TimedOperation> TimedOperations(bool withBackup) {
@@ -209,20 +266,77 @@ std::vector<TimedOperation> TimedOperations(bool withBackup) {
     return operations;
 }
 
+// The self test of a QH-101 (seven tests, 50 ms before each) ends with the
+// delivery of its reports, one second after the first; an update of a lab
+// phone without delays of its own waits 100 + 50 ms, 1 s around the restart
+// announcement twice, 1 s after flashing, 1 s after unsubscribing, 10 s of
+// rebooting and 1 s before its success.
+constexpr double kSelfTestWaitsMs = 50 + 1000;
+constexpr double kUpdateWaitsMs = 100 + 50 + 4 * 1000 + 10000 + 1000;
+
+TimedOperation SelfTestOperation() {
+    return {"self test (50 ms + its delivery 1 s later) / 1.05 s", kSelfTestWaitsMs,
+            [](IPelmManufacturer& m, IPhoneIdentifier*) {
+                int status = 0;
+                hostobj::HostBinary resultFile;
+                hostobj::HostString error;
+                return m.PhoneSelfTest(L"bench", L"USB 65", &status, &resultFile, &error);
+            }};
+}
+
+// The first version GetPhoneInfo offers phone 1.
+std::wstring FirstOffer(IPelmManufacturer& m) {
+    hostobj::HostPhoneInformation info;
+    hostobj::HostUpdateInformation update;
+    hostobj::HostString error;
+    int filled = 0;
+    if (m.GetPhoneInfo(L"bench", L"USB 65", 1, &info, &filled, &update, &error) != 0) return L"";
+    return update.Versions().Size() ? update.Versions().At(0)->Id() : L"";
+}
+
+TimedOperation UpdateOperation(const std::wstring& firmwareId) {
+    return {"update (100 + 50 ms + 4 x 1 s + 10 s + 1 s) / 15.15 s", kUpdateWaitsMs,
+            [firmwareId](IPelmManufacturer& m, IPhoneIdentifier* id) {
+                hostobj::HostString error;
+                return m.UpdatePhone(L"bench", L"USB 65", id, 0, L"", 1, 0, firmwareId.c_str(), L"", &error);
+            },
+            kSettleMs};
+}
+
+// A package folder with the generated packages of lab phone 1, once it is
+// there (their product code is the lab's).
+bool WritePhoneOnePackages(const std::wstring& folder) {
+    phone_lab::GeneratedFolder written;
+    return phone_lab::WritePackageFolder(folder, {{L"QH-101", platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"))}},
+                                         written);
+}
+
 void MeasureTimedOperations(const Options& options) {
-    Session session(options, 1);
-    if (!session.Ready()) {
+    PackageFolder packages;
+    Session session(options, 1, packages.Path());
+    if (!session.Ready() || !WritePhoneOnePackages(packages.Path())) {
         std::printf("timed operations: no phone served\n");
         return;
     }
     hostobj::HostPhoneIdentifier id(ImeiOf(1));
-    for (const TimedOperation& operation : TimedOperations(!options.brief)) {
+    std::vector<TimedOperation> operations = TimedOperations(!options.brief);
+    operations.push_back(SelfTestOperation());
+    // The phone's own times (its restart, the flashing port's appearance,
+    // the status codes) are the lab's, not waits of the module: none.
+    phone_lab::Phone(1).Set("restart_ms", 0).Set("flash_appear_ms", 0).Set("flash_status_ms", 0).Set("reboot_ms", 0);
+    const std::wstring firmwareId = FirstOffer(session.Manufacturer());
+    if (firmwareId.empty())
+        std::printf("  no firmware offered: no update\n");
+    else
+        operations.push_back(UpdateOperation(firmwareId));
+    for (const TimedOperation& operation : operations) {
         std::vector<double> ratios;
         for (int run = 0; run < options.runs; ++run) {
             int result = 0;
             double seconds = RealSecondsOf([&] { result = operation.run(session.Manufacturer(), &id); });
             if (result != 0) std::printf("  %s answered %d\n", operation.name, result);
             ratios.push_back(seconds * session.Factor() * 1000 / operation.waitsMs);
+            platform::SleepMs(operation.settleMs);
         }
         PrintRatio(operation.name, ratios, 1.01);
     }
@@ -304,43 +418,89 @@ void MeasureIdle(const Options& options) {
     PrintValue("listener thread CPU idle, 8 phones, lab apart (% of a core)", module, "%", "<= 0.01 %");
 }
 
-// ---- the package scan: N offered packages / the XML engine loading them ----
+// ---- GetAllModels / its floor ----
 
-// A folder of `count` VPL files that all fit phone 1, each offered as a
-// package of its own (CPC_VERSION names, versions that never merge).
-class PackageFolder {
-public:
-    PackageFolder() {
-        folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) +
-                  L"rvx-bench-packages-" + std::to_wstring(std::random_device{}());
-        platform::CreateDirectory(folder_);
-        folder_ = platform::WithTrailingSeparator(folder_);
-    }
-    // Once the phone is there (its product code is the lab's).
-    void Fill(int count) {
-        const std::wstring designator = phone_lab::PackageDesignator(L"QH-101");
-        const std::wstring cpc = platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"));
-        const std::string text = phone_lab::VplText({cpc}, {L"a.bin"});
-        for (int i = 0; i < count; ++i) {
-            std::wstring name = designator + L"_" + cpc + L"_20.1." + std::to_wstring(i) + L".vpl";
-            platform::WriteWholeFile(folder_ + name, text.data(), text.size());
-            files_.push_back(folder_ + name);
-        }
-    }
-    ~PackageFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(folder_), ignored);
-    }
-    PackageFolder(const PackageFolder&) = delete;
-    PackageFolder& operator=(const PackageFolder&) = delete;
-
-    const std::wstring& Path() const { return folder_; }
-    const std::vector<std::wstring>& Files() const { return files_; }
-
-private:
-    std::wstring folder_;
-    std::vector<std::wstring> files_;
+// One model of the catalogue as the module gave it, and the picture file in
+// the module's folder that holds its image (empty: none).
+struct CatalogueEntry {
+    std::wstring name;
+    std::vector<std::wstring> devices;
+    std::wstring pictureFile;
 };
+
+std::vector<CatalogueEntry> CatalogueOf(const hostobj::HostModelList& models, const std::wstring& folder) {
+    std::vector<CatalogueEntry> catalogue;
+    for (std::size_t i = 0; i < models.Size(); ++i) {
+        hostobj::HostModelEntry& entry = *models.At(i);
+        CatalogueEntry row{entry.ModelName(), entry.ConnectionDevices().Items(), L""};
+        std::error_code ignored;
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(folder), ignored)) {
+            std::vector<char> bytes;
+            if (!entry.Image().empty() && platform::ReadWholeFile(file.path().wstring(), bytes) &&
+                bytes == entry.Image())
+                row.pictureFile = file.path().wstring();
+        }
+        catalogue.push_back(row);
+    }
+    return catalogue;
+}
+
+// The floor: what the operation must do for each model, done by the harness
+// on the same kind of host objects: its two debug lines, the entry's host
+// calls and its picture file read whole.
+void CatalogueFloor(const std::vector<CatalogueEntry>& catalogue) {
+    hostobj::HostModelList models;
+    for (const CatalogueEntry& row : catalogue) {
+        platform::DebugLine(L"[ServiceModule00006]Module name is:");
+        platform::DebugLine(row.name);
+        IModelEntry* entry = models.AddModel();
+        if (IStringList* devices = entry->GetConnectionDevices())
+            for (const std::wstring& device : row.devices) devices->Add(device.c_str());
+        if (IFunctionSupport* support = entry->GetFunctionSupport()) {
+            support->SetSupportFlag2(1);
+            support->SetSupportFlag3(1);
+            support->SetSupportFlag4(1);
+            support->SetSupportFlag5(1);
+            support->SetSupportFlag6(1);
+        }
+        entry->SetModelName(row.name.c_str());
+        std::vector<char> picture;
+        if (!row.pictureFile.empty()) platform::ReadWholeFile(row.pictureFile, picture);
+        entry->SetModelImage(picture.empty() ? nullptr : picture.data(), static_cast<int>(picture.size()));
+    }
+}
+
+void MeasureGetAllModels(const Options& options) {
+    Session session(options, 0, L"", true);
+    if (!session.Ready()) {
+        std::printf("GetAllModels: the module is not loaded\n");
+        return;
+    }
+    hostobj::HostModelList first;
+    if (session.Manufacturer().GetAllModels(L"bench", &first, nullptr) != 0) std::printf("  GetAllModels failed\n");
+    const std::vector<CatalogueEntry> catalogue = CatalogueOf(first, session.Folder());
+    const int calls = options.brief ? 100 : 5000;
+    std::vector<double> ratios;
+    for (int run = 0; run < options.runs; ++run) {
+        double module = RealSecondsOf([&] {
+            for (int i = 0; i < calls; ++i) {
+                hostobj::HostModelList models;
+                session.Manufacturer().GetAllModels(L"bench", &models, nullptr);
+            }
+        });
+        double floor = RealSecondsOf([&] {
+            for (int i = 0; i < calls; ++i) CatalogueFloor(catalogue);
+        });
+        ratios.push_back(module / floor);
+    }
+    const auto pictures = std::count_if(catalogue.begin(), catalogue.end(),
+                                        [](const CatalogueEntry& row) { return !row.pictureFile.empty(); });
+    PrintRatio("GetAllModels (" + std::to_string(catalogue.size()) + " models, " + std::to_string(pictures) +
+                   " pictures) / its floor",
+               ratios, 2);
+}
+
+// ---- the package scan: N offered packages / the XML engine loading them ----
 
 // The floor: one document of the same XML engine loading every file, as the
 // reader does, on this thread.
@@ -448,7 +608,7 @@ int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     const std::pair<const char*, void (*)(const Options&)> figures[] = {
         {"timed", MeasureTimedOperations}, {"connections", MeasureGetConnections}, {"idle", MeasureIdle},
-        {"memory", MeasureMemory},         {"packages", MeasurePackageScan},
+        {"memory", MeasureMemory},         {"packages", MeasurePackageScan},       {"models", MeasureGetAllModels},
     };
     for (const auto& [name, measure] : figures)
         if (options.only.empty() || options.only == name) measure(options);
