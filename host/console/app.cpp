@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/console/commands/bench_options.h"
+#include "host/console/commands/bench_runner.h"
 #include "host/console/commands/command_support.h"
 #include "host/console/commands/command_table.h"
 #include "host/console/output/texts.h"
@@ -36,13 +38,12 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& global) {
     app.add_flag("--json", global.json,
                  "one JSON document on standard output, progress as JSON lines on standard error");
     app.add_flag("--debug", global.debugLines, "the module's debug lines on standard error (Linux)");
+    AddBenchOptions(app, global);
 }
 
-// The connection every command on one works on, then the command's own options.
-Runner SetUp(CLI::App& sub, const Command& command, std::string& connection) {
-    if (command.Has(kOnConnection))
-        sub.add_option("connection", connection,
-                       "connection id, \"USB 65\" or 65; the first connected phone when left out");
+// The connections every command on one works on, then the command's own options.
+Runner SetUp(CLI::App& sub, const Command& command, PhoneSelection& phones) {
+    if (command.Has(kOnConnection)) AddPhoneSelection(sub, phones);
     return command.setUp(sub);
 }
 
@@ -88,14 +89,22 @@ int ExitStatusFor(const Command& command, int result) {
     return result == 0 ? kExitSuccess : kExitOperationFailed;
 }
 
-int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const std::string& connectionGiven,
+int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const PhoneSelection& phones,
                Screen& screen) {
     const Command& command = *chosen.command;
+    const std::string connectionGiven = phones.connections.empty() ? std::string() : phones.connections.front();
     Session session(screen);
     DeploymentRequest request{Wide(global.moduleFile), Wide(global.labFile), Wide(global.packageFolder), global.speed,
-                              global.debugLines};
+                              global.debugLines,        {},
+                              {},
+                              {}};
     std::string error;
     screen.Document()["command"] = command.name;
+    if (phones.all && !command.Has(kOnConnection)) error = "--all goes with a command on phones";
+    if (!error.empty() || !PrepareBenchRequest(global, request, error)) {
+        screen.Error(error);
+        return kExitUsage;
+    }
     if (!session.Start(request, error)) {
         screen.Error(error);
         screen.Document()["error"] = error;
@@ -107,6 +116,14 @@ int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const st
         screen.Line("Waiting for the module's listener to find the phones ...");
         session.ListenForPhones();
         if (Interrupts::Instance().Interrupted()) return kExitInterrupted;
+    }
+    if (command.Has(kOnConnection) && phones.Several()) {
+        Context context{session, screen, global, {}};
+        int status = RunOnSeveralPhones(context, command.summary, chosen.run, phones,
+                                        [&command](int result) { return ExitStatusFor(command, result); });
+        session.End();
+        screen.WriteDocument();
+        return status;
     }
     std::string connectionId;
     if (command.Has(kOnConnection)) {
@@ -139,12 +156,13 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
     app.fallthrough();
     app.require_subcommand(0, 1);
     GlobalOptions global;
-    std::string connection;
+    PhoneSelection phones;
     AddGlobalOptions(app, global);
+    AddAllPhonesOption(app, phones);
     std::map<CLI::App*, SetUpCommand> commands;
     for (const Command& command : OperationCommands()) {
         CLI::App& sub = SubcommandFor(app, command.name, command.summary);
-        commands[&sub] = {&command, SetUp(sub, command, connection)};
+        commands[&sub] = {&command, SetUp(sub, command, phones)};
     }
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -168,7 +186,7 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
 
     Screen screen(streams, global.json);
     Interrupts::Instance().SetMessageSink([&screen](const std::string& text) { screen.Error(text); });
-    int status = RunCommand(chosen, global, connection, screen);
+    int status = RunCommand(chosen, global, phones, screen);
     Interrupts::Instance().SetMessageSink(nullptr);
     return status;
 }

@@ -22,6 +22,9 @@ struct GlobalOptions {
     std::string packageFolder;
     std::string moduleFile;
     std::string saveFolder;
+    std::string installedFolder;  // --installed: the module of this installation, no lab
+    std::string workFolder;       // --workdir
+    std::string logFile;          // --log: the bench log
     int speed = 1;
     bool json = false;
     bool debugLines = false;

@@ -6,6 +6,8 @@
 // generated package folder. Removed with everything in it when it goes.
 #include <string>
 
+#include "host/console/runtime/installation.h"
+
 namespace rvx::console {
 
 struct DeploymentRequest {
@@ -14,6 +16,9 @@ struct DeploymentRequest {
     std::wstring packageFolder;  // a package folder of one's own; generated when empty
     int speed = 1;               // clock factor of the module and the lab
     bool debugLines = false;     // the module's debug lines on standard error (POSIX)
+    std::wstring installedFolder;  // --installed: the module loaded from this installation, no lab
+    std::wstring workFolder;       // --workdir: the working folder; a scratch folder when empty
+    std::wstring moduleLogFile;    // the deployment's debug_log_file (--log); none when empty
 };
 
 class Deployment {
@@ -33,11 +38,14 @@ public:
     const std::wstring& LabFile() const { return labFile_; }
     const std::wstring& PackageFolder() const { return packageFolder_; }
     bool BuiltInLab() const { return builtInLab_; }
+    bool Installed() const { return !installation_.folder.empty(); }
+    const Installation& InstalledAt() const { return installation_; }
 
 private:
     bool CopyFromBin(const std::wstring& name, std::string& error);
     bool CopyCompanionsAndResources(std::string& error);
     bool WriteSettings(const DeploymentRequest& request, std::string& error);
+    bool CreateForInstallation(const DeploymentRequest& request, std::string& error);
 
     std::wstring folder_;
     std::wstring moduleFile_;
@@ -45,6 +53,8 @@ private:
     std::wstring labFile_;
     std::wstring packageFolder_;
     bool builtInLab_ = false;
+    bool ownsFolder_ = true;
+    Installation installation_;
 };
 
 // The built-in lab: two phones of models the module serves, one it does not.

@@ -18,6 +18,9 @@ constexpr int kSlackRealMs = 10000;
 constexpr int kQuietRoundsForAMissingPhone = 5;
 constexpr char kConnectionPrefix[] = "USB ";
 
+// The objects of the phone this thread works on, when several run at once.
+thread_local const PhoneObjects* threadObjects = nullptr;
+
 bool AllDigits(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text)
@@ -35,24 +38,40 @@ bool Session::Start(const DeploymentRequest& request, std::string& error) {
     speed_ = request.speed;
     platform::SetClockFactor(speed_);
     if (!deployment_.Create(request, error)) return false;
+    if (deployment_.Installed()) speed_ = deployment_.InstalledAt().clockFactor;
     // The module reads its sample and result files from the current folder.
     previousDirectory_ = platform::CurrentDirectory();
     platform::SetCurrentDirectory(deployment_.Folder());
     if (!module_.Load(deployment_.ModuleFile(), deployment_.SourceModuleFile(), error)) return false;
-    manufacturers_ = std::make_unique<Manufacturers>(module_, host_);
-    if (!manufacturers_->Made()) {
+    manufacturers_ = MakeManufacturers(host_, error);
+    return manufacturers_ != nullptr;
+}
+
+std::unique_ptr<Manufacturers> Session::MakeManufacturers(IHostCallback& host, std::string& error) {
+    auto made = std::make_unique<Manufacturers>(module_, host);
+    if (!made->Made()) {
         error = "the module made no manufacturer object";
-        return false;
+        return nullptr;
     }
     const wchar_t* folder = deployment_.Folder().c_str();
-    int mainResult = Main().Initialize(&parameters_, folder);
-    int extResult = Ext().Initialize(&parameters_, folder);
+    int mainResult = made->Main().Initialize(&parameters_, folder);
+    int extResult = made->Ext().Initialize(&parameters_, folder);
     if (mainResult != 0 || extResult != 0) {
         error = "Initialize answered " + std::to_string(mainResult != 0 ? mainResult : extResult);
-        return false;
+        return nullptr;
     }
-    return true;
+    return made;
 }
+
+IPelmManufacturer& Session::Main() { return threadObjects ? threadObjects->manufacturers->Main() : manufacturers_->Main(); }
+
+IPelmManufacturerExt& Session::Ext() { return threadObjects ? threadObjects->manufacturers->Ext() : manufacturers_->Ext(); }
+
+ConsoleHostCallback& Session::Host() { return threadObjects ? *threadObjects->host : host_; }
+
+Session::ThreadObjects::ThreadObjects(PhoneObjects objects) : objects_(objects) { threadObjects = &objects_; }
+
+Session::ThreadObjects::~ThreadObjects() { threadObjects = nullptr; }
 
 bool Session::ListenForPhones(bool settle) {
     if (!listening_) {
@@ -67,6 +86,7 @@ bool Session::ListenForPhones(bool settle) {
 // that never arrives (a lab file's faults) holds the wait only until several
 // rounds in a row brought nothing new.
 bool Session::WaitForSettledListener() {
+    if (deployment_.Installed()) return WaitUntilListenerQuiet(alerts_, speed_);
     const int boundRealMs = kListenerBoundModuleMs / speed_ + kSlackRealMs;
     int waited = 0;
     int markedRound = -1;
