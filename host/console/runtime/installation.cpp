@@ -15,9 +15,10 @@ namespace {
 
 constexpr wchar_t kSettingsFile[] = L"service_module.cfg";
 constexpr int kHighestClockFactor = 1000;
-// The listener's first look, module time; then an arrival takes its 2 s
-// settle and a round: quiet for longer than that means it found them all.
-constexpr int kListenerStartModuleMs = 10000;
+// The listener's first look comes after 10 s and an arrival's 2 s settle,
+// module time; quiet for longer than a settle and a round after that means
+// it found them all.
+constexpr int kListenerStartModuleMs = 12000;
 constexpr int kQuietModuleMs = 4000;
 constexpr int kListenerBoundModuleMs = 60000;
 constexpr int kSlackRealMs = 10000;

@@ -1,5 +1,6 @@
 #include "host/console/runtime/lab_library.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -14,7 +15,7 @@ constexpr const wchar_t* kLabLibraries[] = {L"PhoneLab", L"PhoneAdapter", L"Phon
 struct LoadedLab {
     std::vector<platform::SharedLibrary> libraries;
     LabFunctions functions;
-    bool loaded = false;
+    std::atomic<bool> loaded{false};  // set once the functions are
 };
 
 LoadedLab& TheLab() {

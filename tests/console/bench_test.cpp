@@ -1,0 +1,188 @@
+// Eight lab phones updated at once, each on a host thread of its own: every
+// phone gets its own firmware and only its own progress, none is alerted,
+// and a phone that fails or leaves is told apart from the others.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "host/console/runtime/lab_library.h"
+#include "tests/console/console_run.h"
+#include "tests/support/scratch_folder.h"
+
+namespace rvx::console::test {
+namespace {
+
+using platform::test::ScratchFolder;
+
+constexpr int kPhones = 8;
+constexpr int kFieldSize = 512;
+// Two phones of each model the module serves: phones of one model must
+// never be flashed with each other's packages.
+const char* const kModels[] = {"Orvel M10(QH-101)", "Orvel M10i(QH-102)", "C21-1(QH-103)", "X21-0(QH-104)"};
+
+// Each phone flashes at a pace of its own, so reports of one phone handed
+// to another's sink would run backwards there.
+std::string EightPhoneLab(const std::map<int, std::string>& extra = {}) {
+    std::string lab;
+    for (int phone = 1; phone <= kPhones; ++phone) {
+        lab += "[phone " + std::to_string(phone) + "]\nmodel = " + kModels[(phone - 1) % 4] + "\n";
+        lab += "flash_status_ms = " + std::to_string(1000 * phone) + "\n";
+        auto more = extra.find(phone);
+        if (more != extra.end()) lab += more->second;
+        lab += "\n";
+    }
+    return lab;
+}
+
+std::string LabField(int phone, const char* key) {
+    char buffer[kFieldSize] = {};
+    if (Lab().getField(phone, key, buffer, kFieldSize) != PHONE_LAB_OK) return {};
+    return buffer;
+}
+
+// The document's entry of lab phone `phone`, found by its IMEI.
+Json EntryOfLabPhone(const Json& document, int phone) {
+    std::string imei = LabField(phone, "imei");
+    for (const Json& entry : document.at("phones"))
+        if (entry.at("imei") == imei) return entry;
+    return nullptr;
+}
+
+// The progress reports each connection's sink passed on, in order.
+std::map<std::string, std::vector<Json>> ProgressByConnection(const ConsoleRun& run) {
+    std::map<std::string, std::vector<Json>> progress;
+    for (const Json& event : run.ErrorEvents())
+        if (event.contains("progress")) progress[event["progress"]["connection"]].push_back(event["progress"]);
+    return progress;
+}
+
+std::size_t AlertEvents(const ConsoleRun& run) {
+    std::size_t alerts = 0;
+    for (const Json& event : run.ErrorEvents()) alerts += event.contains("alert") ? 1 : 0;
+    return alerts;
+}
+
+class EightPhones : public testing::Test {
+protected:
+    ConsoleRun Update(const std::string& labText) {
+        folder_.Write(L"lab.cfg", labText);
+        return RunConsoleWith(Fast({"--json", "--lab", LabPath(), "--all", "update"}));
+    }
+    std::string LabPath() const { return platform::WideToUtf8(folder_ / L"lab.cfg"); }
+
+    ScratchFolder folder_;
+};
+
+TEST_F(EightPhones, AllSucceedEachWithItsOwnFirmwareItsOwnProgressAndNoAlert) {
+    ConsoleRun run = Update(EightPhoneLab());
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    Json document = run.Document();
+    ASSERT_EQ(document.at("phones").size(), static_cast<std::size_t>(kPhones)) << run.out;
+    EXPECT_EQ(document.at("alerts_during_run"), 0);
+    EXPECT_EQ(AlertEvents(run), 0u) << "an update's own restart gives no alert";
+
+    std::map<std::string, std::vector<Json>> progress = ProgressByConnection(run);
+    for (int phone = 1; phone <= kPhones; ++phone) {
+        SCOPED_TRACE("lab phone " + std::to_string(phone));
+        Json entry = EntryOfLabPhone(document, phone);
+        ASSERT_FALSE(entry.is_null()) << run.out;
+        EXPECT_EQ(entry.at("result").at("code"), 0);
+        EXPECT_EQ(entry.at("result").at("operation"), "UpdatePhone");
+        EXPECT_EQ(entry.at("ended_on"), entry.at("slot"));
+        const std::string newest = entry.at("record").at("newest_offer");
+        EXPECT_EQ(entry.at("version_after"), newest);
+        EXPECT_EQ(LabField(phone, "sw_version"), newest);
+        EXPECT_NE(LabField(phone, "flashed_file.0").find("_" + newest + "_01.bin"), std::string::npos)
+            << "flashed " << LabField(phone, "flashed_file.0");
+
+        const std::vector<Json>& reports = progress[entry.at("slot")];
+        ASSERT_GE(reports.size(), 3u) << run.err;
+        for (std::size_t i = 1; i < reports.size(); ++i)
+            EXPECT_GE(reports[i].at("value1"), reports[i - 1].at("value1")) << "a report of another phone";
+        EXPECT_EQ(reports.back().at("value1"), 100);
+    }
+    EXPECT_EQ(progress.size(), static_cast<std::size_t>(kPhones)) << "reports only on the phones' own connections";
+}
+
+TEST_F(EightPhones, OneFailingItsFlashMidwayFailsAloneAndTheRunExitsWithOne) {
+    ConsoleRun run = Update(EightPhoneLab({{4, "flash_fail_after = 3\n"}}));
+    EXPECT_EQ(run.status, kExitOperationFailed) << run.out << run.err;
+    Json document = run.Document();
+    ASSERT_EQ(document.at("phones").size(), static_cast<std::size_t>(kPhones)) << run.out;
+    for (int phone = 1; phone <= kPhones; ++phone) {
+        SCOPED_TRACE("lab phone " + std::to_string(phone));
+        Json entry = EntryOfLabPhone(document, phone);
+        ASSERT_FALSE(entry.is_null()) << run.out;
+        EXPECT_EQ(entry.at("left"), false);
+        if (phone == 4) {
+            EXPECT_NE(entry.at("result").at("code"), 0);
+            EXPECT_EQ(entry.at("version_after"), entry.at("version_before"));
+        } else {
+            EXPECT_EQ(entry.at("result").at("code"), 0);
+            EXPECT_EQ(entry.at("version_after"), entry.at("record").at("newest_offer"));
+        }
+    }
+}
+
+// Lab phone 5 is pulled out while it flashes (slowly enough to be caught
+// at it) and stays away; the others go on.
+TEST_F(EightPhones, OneLeavingMidUpdateIsReportedAsLeftAndTheOthersGoOn) {
+    folder_.Write(L"lab.cfg", EightPhoneLab({{5, "flash_status_ms = 50000\n"}}));
+    Interrupts::Instance().Reset();
+    ConsoleRun run;
+    std::thread console([&] { run = RunConsoleWith(Fast({"--json", "--lab", LabPath(), "--all", "update"})); });
+    bool pulled = false;
+    for (int waited = 0; waited < 60000 && !pulled; ++waited) {
+        if (LabLoaded() && LabField(5, "mode") == "flashing") pulled = Lab().setField(5, "present", "0") == PHONE_LAB_OK;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    console.join();
+    ASSERT_TRUE(pulled) << "lab phone 5 never flashed";
+    EXPECT_EQ(run.status, kExitOperationFailed) << run.out << run.err;
+    Json document = run.Document();
+    ASSERT_EQ(document.at("phones").size(), static_cast<std::size_t>(kPhones)) << run.out;
+    for (int phone = 1; phone <= kPhones; ++phone) {
+        SCOPED_TRACE("lab phone " + std::to_string(phone));
+        Json entry = EntryOfLabPhone(document, phone);
+        ASSERT_FALSE(entry.is_null()) << run.out;
+        EXPECT_EQ(entry.at("left"), phone == 5);
+        if (phone != 5) {
+            EXPECT_EQ(entry.at("result").at("code"), 0);
+            EXPECT_EQ(entry.at("ended_on"), entry.at("slot"));
+        }
+    }
+}
+
+TEST(SeveralPhones, AllListsThePhonesTheModuleDoesNotServeAsSkipped) {
+    ConsoleRun run = RunConsoleWith(Fast({"--json", "--all", "info"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    Json document = run.Document();
+    ASSERT_EQ(document.at("skipped").size(), 1u) << run.out;
+    EXPECT_EQ(document.at("skipped")[0].at("slot"), "USB 67");
+    EXPECT_NE(document.at("skipped")[0].at("reason").get<std::string>().find("302"), std::string::npos);
+    EXPECT_EQ(document.at("phones").size(), 2u);
+}
+
+// Named slots run as given, even one without a phone: its run fails as a
+// single-phone run of it would, and so does the whole run.
+TEST(SeveralPhones, NamedSlotsRunAsGivenAndOneWithoutAPhoneFailsTheRun) {
+    ConsoleRun run = RunConsoleWith(Fast({"--json", "selftest", "65", "USB 66", "70"}));
+    EXPECT_EQ(run.status, kExitOperationFailed) << run.out << run.err;
+    Json document = run.Document();
+    ASSERT_EQ(document.at("phones").size(), 3u) << run.out;
+    EXPECT_EQ(document.at("phones")[0].at("result").at("code"), 0);
+    EXPECT_EQ(document.at("phones")[1].at("result").at("code"), 0);
+    EXPECT_EQ(document.at("phones")[2].at("slot"), "USB 70");
+    EXPECT_EQ(document.at("phones")[2].at("result").at("code"), 302);
+}
+
+TEST(SeveralPhones, AllGoesOnlyWithACommandOnPhones) {
+    ConsoleRun run = RunConsoleWith(Fast({"--all", "models"}));
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_NE(run.err.find("--all goes with a command on phones"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace rvx::console::test
