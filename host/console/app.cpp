@@ -105,6 +105,13 @@ int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const Ph
         screen.Error(error);
         return kExitUsage;
     }
+    if (command.Has(kNoModule)) {
+        screen.Heading(command.summary);
+        Context context{session, screen, global, {}};
+        int status = chosen.run(context);
+        screen.WriteDocument();
+        return status;
+    }
     if (!session.Start(request, error)) {
         screen.Error(error);
         screen.Document()["error"] = error;

@@ -62,6 +62,7 @@ enum CommandTrait : unsigned {
     kOnConnection = 1u << 1,  // works on one connection
     kUntilCtrlC = 1u << 2,    // Ctrl-C is its normal end
     kOwnHeadings = 1u << 3,   // heads its steps itself
+    kNoModule = 1u << 4,      // loads no module: no session starts; it answers an exit status itself
 };
 
 // One row of the command table. A space in the name puts the command in a
