@@ -17,6 +17,9 @@ namespace {
 using platform::test::ScratchFolder;
 
 constexpr int kPhones = 8;
+// Fast clocks, yet the module's flashing bound (600 s, module time) stays
+// seconds of real time for eight flashing phones on a loaded machine.
+constexpr char kBenchSpeed[] = "200";
 constexpr int kFieldSize = 512;
 // Two phones of each model the module serves: phones of one model must
 // never be flashed with each other's packages.
@@ -28,7 +31,7 @@ std::string EightPhoneLab(const std::map<int, std::string>& extra = {}) {
     std::string lab;
     for (int phone = 1; phone <= kPhones; ++phone) {
         lab += "[phone " + std::to_string(phone) + "]\nmodel = " + kModels[(phone - 1) % 4] + "\n";
-        lab += "flash_status_ms = " + std::to_string(1000 * phone) + "\n";
+        lab += "flash_status_ms = " + std::to_string(200 * phone) + "\n";
         auto more = extra.find(phone);
         if (more != extra.end()) lab += more->second;
         lab += "\n";
@@ -68,7 +71,10 @@ class EightPhones : public testing::Test {
 protected:
     ConsoleRun Update(const std::string& labText) {
         folder_.Write(L"lab.cfg", labText);
-        return RunConsoleWith(Fast({"--json", "--lab", LabPath(), "--all", "update"}));
+        return RunConsoleWith(BenchArgs());
+    }
+    std::vector<std::string> BenchArgs() const {
+        return {"--speed", kBenchSpeed, "--json", "--lab", LabPath(), "--all", "update"};
     }
     std::string LabPath() const { return platform::WideToUtf8(folder_ / L"lab.cfg"); }
 
@@ -129,10 +135,10 @@ TEST_F(EightPhones, OneFailingItsFlashMidwayFailsAloneAndTheRunExitsWithOne) {
 // Lab phone 5 is pulled out while it flashes (slowly enough to be caught
 // at it) and stays away; the others go on.
 TEST_F(EightPhones, OneLeavingMidUpdateIsReportedAsLeftAndTheOthersGoOn) {
-    folder_.Write(L"lab.cfg", EightPhoneLab({{5, "flash_status_ms = 50000\n"}}));
+    folder_.Write(L"lab.cfg", EightPhoneLab({{5, "flash_status_ms = 20000\n"}}));
     Interrupts::Instance().Reset();
     ConsoleRun run;
-    std::thread console([&] { run = RunConsoleWith(Fast({"--json", "--lab", LabPath(), "--all", "update"})); });
+    std::thread console([&] { run = RunConsoleWith(BenchArgs()); });
     bool pulled = false;
     for (int waited = 0; waited < 60000 && !pulled; ++waited) {
         if (LabLoaded() && LabField(5, "mode") == "flashing") pulled = Lab().setField(5, "present", "0") == PHONE_LAB_OK;
