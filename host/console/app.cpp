@@ -9,6 +9,7 @@
 #include "host/console/commands/bench_runner.h"
 #include "host/console/commands/command_support.h"
 #include "host/console/commands/command_table.h"
+#include "host/console/output/bench_log.h"
 #include "host/console/output/texts.h"
 #include "host/console/runtime/interrupts.h"
 
@@ -90,7 +91,7 @@ int ExitStatusFor(const Command& command, int result) {
 }
 
 int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const PhoneSelection& phones,
-               Screen& screen) {
+               Screen& screen, BenchLog& log) {
     const Command& command = *chosen.command;
     const std::string connectionGiven = phones.connections.empty() ? std::string() : phones.connections.front();
     Session session(screen);
@@ -119,6 +120,8 @@ int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const Ph
         screen.WriteDocument();
         return kExitSetUp;
     }
+    ModuleLog moduleLog = ModuleLogOf(global, session.Deployed());
+    AppendedLinesFollower moduleLines(log, moduleLog.path, moduleLog.offset);
     if (command.Has(kNeedsPhones)) {
         screen.Line("Waiting for the module's listener to find the phones ...");
         session.ListenForPhones();
@@ -191,10 +194,18 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
     }
     const SetUpCommand& chosen = ChosenCommand(commands);
 
-    Screen screen(streams, global.json);
+    BenchLog log;
+    std::string logError;
+    if (!log.Open(Wide(global.logFile), logError)) {
+        streams.err << "rvx-console: " << logError << "\n";
+        return kExitSetUp;
+    }
+    log.Write("command", "rvx-console " + Join(args, " "));
+    Screen screen(log.Tee(streams), global.json);
     Interrupts::Instance().SetMessageSink([&screen](const std::string& text) { screen.Error(text); });
-    int status = RunCommand(chosen, global, phones, screen);
+    int status = RunCommand(chosen, global, phones, screen, log);
     Interrupts::Instance().SetMessageSink(nullptr);
+    log.Write("exit", std::to_string(status));
     return status;
 }
 

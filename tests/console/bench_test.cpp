@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "host/console/runtime/lab_library.h"
@@ -188,6 +190,34 @@ TEST(SeveralPhones, AllGoesOnlyWithACommandOnPhones) {
     ConsoleRun run = RunConsoleWith(Fast({"--all", "models"}));
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_NE(run.err.find("--all goes with a command on phones"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace rvx::console::test
+
+namespace rvx::console::test {
+namespace {
+
+// The bench log holds the run's events, time-stamped, and the module's own
+// debug lines, which on Windows reach no terminal otherwise.
+TEST(BenchLog, HoldsTheRunsEventsAndTheModulesDebugLines) {
+    ScratchFolder folder;
+    const std::string log = platform::WideToUtf8(folder / L"bench.log");
+    ConsoleRun run = RunConsoleWith(Fast({"--log", log, "update", "65", "66"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    std::vector<char> bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(folder / L"bench.log", bytes));
+    const std::string text(bytes.begin(), bytes.end());
+    const std::regex stamped(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (command|out|err|module|exit): )");
+    std::istringstream lines(text);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_TRUE(std::regex_search(line, stamped)) << line;
+    EXPECT_GT(count, 10u);
+    EXPECT_NE(text.find("command: rvx-console --speed 1000 --log"), std::string::npos) << text;
+    EXPECT_NE(text.find("out:   USB 66  100%  Flash Succeed"), std::string::npos) << text;
+    EXPECT_NE(text.find("module: [ServiceModule00006]"), std::string::npos) << text;
+    EXPECT_NE(text.find("exit: 0"), std::string::npos) << text;
 }
 
 }  // namespace

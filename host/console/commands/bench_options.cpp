@@ -19,6 +19,12 @@ void AddBenchOptions(CLI::App& app, GlobalOptions& global) {
         ->transform(AbsolutePath);
 }
 
+ModuleLog ModuleLogOf(const GlobalOptions& global, const Deployment& deployment) {
+    if (global.logFile.empty()) return {};
+    if (deployment.Installed()) return {deployment.InstalledAt().debugLogFile, deployment.InstalledAt().debugLogStart};
+    return {deployment.Folder() + kModuleLogName, 0};
+}
+
 bool PrepareBenchRequest(const GlobalOptions& global, DeploymentRequest& request, std::string& error) {
     if (!global.logFile.empty()) request.moduleLogFile = kModuleLogName;
     if (global.installedFolder.empty()) {

@@ -55,7 +55,11 @@ void ReadSettings(Installation& installation) {
     std::string settings(bytes.begin(), bytes.end());
     installation.clockFactor = ClockFactor(SettingValue(settings, "test_clock_factor"));
     std::string log = SettingValue(settings, "debug_log_file");
-    if (!log.empty()) installation.debugLogFile = FromFolder(installation.folder, log);
+    if (log.empty()) return;
+    installation.debugLogFile = FromFolder(installation.folder, log);
+    std::error_code missing;
+    std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(installation.debugLogFile), missing);
+    installation.debugLogStart = missing ? 0 : size;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // companion libraries it imports, its locale files, pictures, definitions
 // and service_module.cfg. The console only reads it: the module is loaded
 // from there and nothing is written into it but what the module writes.
+#include <cstdint>
 #include <string>
 
 namespace rvx::console {
@@ -12,6 +13,7 @@ struct Installation {
     std::wstring moduleFile;    // the module in it
     int clockFactor = 1;        // its test_clock_factor: how fast the module's waits run
     std::wstring debugLogFile;  // its debug_log_file, absolute; empty when it names none
+    std::uintmax_t debugLogStart = 0;  // that file's size before the module was loaded
 };
 
 // The companion libraries the module imports, by base name.
