@@ -12,7 +12,7 @@ constexpr int kFieldSize = 256;
 
 std::wstring Field(int phone, const char* key) {
     char buffer[kFieldSize] = {};
-    if (Lab().getField(phone, key, buffer, kFieldSize) != PHONE_LAB_OK) return {};
+    if (!LabLoaded() || Lab().getField(phone, key, buffer, kFieldSize) != PHONE_LAB_OK) return {};
     return platform::Utf8ToWide(buffer);
 }
 
@@ -49,7 +49,7 @@ std::vector<phone_lab::PackagePhone> LabPhones() {
     return phones;
 }
 
-int DetectionRounds() { return Lab().callCount("GetDeviceList", PHONE_LAB_ANY_PHONE); }
+int DetectionRounds() { return LabLoaded() ? Lab().callCount("GetDeviceList", PHONE_LAB_ANY_PHONE) : 0; }
 
 std::size_t PluggedLabPhones() {
     std::size_t plugged = 0;
@@ -65,7 +65,7 @@ int LabPhoneOnConnection(const std::string& connectionId) {
 }
 
 bool SetLabPhoneField(int phone, const std::string& key, const std::string& value) {
-    return Lab().setField(phone, key.c_str(), value.c_str()) == PHONE_LAB_OK;
+    return LabLoaded() && Lab().setField(phone, key.c_str(), value.c_str()) == PHONE_LAB_OK;
 }
 
 }  // namespace rvx::console
