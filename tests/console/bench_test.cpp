@@ -222,3 +222,44 @@ TEST(BenchLog, HoldsTheRunsEventsAndTheModulesDebugLines) {
 
 }  // namespace
 }  // namespace rvx::console::test
+
+namespace rvx::console::test {
+namespace {
+
+// Lab phone 1 comes back from its update on another port, late; meanwhile
+// lab phone 3, of the same model, is plugged in and takes the slot phone 1
+// left. The row follows phone 1 by its IMEI to where it came back, and
+// phone 3 is neither read as phone 1 nor flashed.
+TEST(SeveralPhones, APhoneBackOnAnotherSlotIsFollowedByItsImeiNotTakenForTheNewcomer) {
+    ScratchFolder folder;
+    folder.Write(L"lab.cfg",
+                 "[phone 1]\nmodel = Orvel M10(QH-101)\nflash_status_ms = 200\nport_after_flash = 40\n"
+                 "reboot_ms = 40000\n\n"
+                 "[phone 2]\nmodel = C21-1(QH-103)\nflash_status_ms = 200\n\n"
+                 "[phone 3]\nmodel = Orvel M10(QH-101)\npresent = 0\n");
+    const std::string lab = platform::WideToUtf8(folder / L"lab.cfg");
+    Interrupts::Instance().Reset();
+    ConsoleRun run;
+    std::thread console([&] { run = RunConsoleWith({"--speed", kBenchSpeed, "--json", "--lab", lab, "update", "65", "66"}); });
+    bool plugged = false;
+    for (int waited = 0; waited < 60000 && !plugged; ++waited) {
+        if (LabLoaded() && LabField(1, "mode") == "rebooting") plugged = Lab().setField(3, "present", "1") == PHONE_LAB_OK;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    console.join();
+    ASSERT_TRUE(plugged) << "lab phone 1 never rebooted";
+    ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
+    Json document = run.Document();
+    Json first = EntryOfLabPhone(document, 1);
+    ASSERT_FALSE(first.is_null()) << run.out;
+    EXPECT_EQ(first.at("slot"), "USB 65");
+    EXPECT_NE(first.at("ended_on"), "USB 65") << "phone 3 took USB 65: " << run.err;
+    EXPECT_NE(first.at("ended_on"), "");
+    EXPECT_EQ(first.at("version_after"), first.at("record").at("newest_offer"));
+    EXPECT_TRUE(EntryOfLabPhone(document, 3).is_null());
+    EXPECT_EQ(LabField(3, "flashed_file.0"), "") << "phone 3 was flashed";
+    EXPECT_EQ(LabField(3, "sw_version"), "10.1.3");
+}
+
+}  // namespace
+}  // namespace rvx::console::test
