@@ -445,8 +445,8 @@ double UpdateSeconds(const Options& options, PackageFolder& packages, bool withL
     hostobj::HostString error;
     int result = 0;
     double seconds = RealSecondsOf([&] {
-        result = session.Manufacturer().UpdatePhone(L"bench", L"USB 65", &id, 0, L"", 1, 0, kUpdateFirmware, L"",
-                                                     &error);
+        result =
+            session.Manufacturer().UpdatePhone(L"bench", L"USB 65", &id, 0, L"", 1, 0, kUpdateFirmware, L"", &error);
     });
     if (result != 0) std::printf("  UpdatePhone answered %d\n", result);
     return seconds;
@@ -488,8 +488,12 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     const std::pair<const char*, void (*)(const Options&)> figures[] = {
-        {"timed", MeasureTimedOperations}, {"connections", MeasureGetConnections}, {"idle", MeasureIdle},
-        {"memory", MeasureMemory},         {"packages", MeasurePackageScan}, {"update-log", MeasureUpdateWithDebugLog},
+        {"timed", MeasureTimedOperations},
+        {"connections", MeasureGetConnections},
+        {"idle", MeasureIdle},
+        {"memory", MeasureMemory},
+        {"packages", MeasurePackageScan},
+        {"update-log", MeasureUpdateWithDebugLog},
     };
     for (const auto& [name, measure] : figures)
         if (options.only.empty() || options.only == name) measure(options);

@@ -90,13 +90,17 @@ int ExitStatusFor(const Command& command, int result) {
     return result == 0 ? kExitSuccess : kExitOperationFailed;
 }
 
-int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const PhoneSelection& phones,
-               Screen& screen, BenchLog& log) {
+int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const PhoneSelection& phones, Screen& screen,
+               BenchLog& log) {
     const Command& command = *chosen.command;
     const std::string connectionGiven = phones.connections.empty() ? std::string() : phones.connections.front();
     Session session(screen);
-    DeploymentRequest request{Wide(global.moduleFile), Wide(global.labFile), Wide(global.packageFolder), global.speed,
-                              global.debugLines,        {},
+    DeploymentRequest request{Wide(global.moduleFile),
+                              Wide(global.labFile),
+                              Wide(global.packageFolder),
+                              global.speed,
+                              global.debugLines,
+                              {},
                               {},
                               {}};
     std::string error;

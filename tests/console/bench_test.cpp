@@ -143,7 +143,8 @@ TEST_F(EightPhones, OneLeavingMidUpdateIsReportedAsLeftAndTheOthersGoOn) {
     std::thread console([&] { run = RunConsoleWith(BenchArgs()); });
     bool pulled = false;
     for (int waited = 0; waited < 60000 && !pulled; ++waited) {
-        if (LabLoaded() && LabField(5, "mode") == "flashing") pulled = Lab().setField(5, "present", "0") == PHONE_LAB_OK;
+        if (LabLoaded() && LabField(5, "mode") == "flashing")
+            pulled = Lab().setField(5, "present", "0") == PHONE_LAB_OK;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     console.join();
@@ -211,8 +212,7 @@ TEST(BenchLog, HoldsTheRunsEventsAndTheModulesDebugLines) {
     const std::regex stamped(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (command|out|err|module|exit): )");
     std::istringstream lines(text);
     std::size_t count = 0;
-    for (std::string line; std::getline(lines, line); ++count)
-        EXPECT_TRUE(std::regex_search(line, stamped)) << line;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_search(line, stamped)) << line;
     EXPECT_GT(count, 10u);
     EXPECT_NE(text.find("command: rvx-console --speed 1000 --log"), std::string::npos) << text;
     EXPECT_NE(text.find("out:   USB 66  100%  Flash Succeed"), std::string::npos) << text;
@@ -240,10 +240,13 @@ TEST(SeveralPhones, APhoneBackOnAnotherSlotIsFollowedByItsImeiNotTakenForTheNewc
     const std::string lab = platform::WideToUtf8(folder / L"lab.cfg");
     Interrupts::Instance().Reset();
     ConsoleRun run;
-    std::thread console([&] { run = RunConsoleWith({"--speed", kBenchSpeed, "--json", "--lab", lab, "update", "65", "66"}); });
+    std::thread console([&] {
+        run = RunConsoleWith({"--speed", kBenchSpeed, "--json", "--lab", lab, "update", "65", "66"});
+    });
     bool plugged = false;
     for (int waited = 0; waited < 60000 && !plugged; ++waited) {
-        if (LabLoaded() && LabField(1, "mode") == "rebooting") plugged = Lab().setField(3, "present", "1") == PHONE_LAB_OK;
+        if (LabLoaded() && LabField(1, "mode") == "rebooting")
+            plugged = Lab().setField(3, "present", "1") == PHONE_LAB_OK;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     console.join();

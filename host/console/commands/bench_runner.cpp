@@ -45,7 +45,8 @@ struct Identity {
 
 // One phone of the run: its own objects, its row, its outcome.
 struct PhoneRun {
-    explicit PhoneRun(std::string id) : slot(std::move(id)), screen(Streams{in, out, err, false, false, 0, nullptr}, true) {}
+    explicit PhoneRun(std::string id)
+        : slot(std::move(id)), screen(Streams{in, out, err, false, false, 0, nullptr}, true) {}
 
     std::string slot;  // where it started
     Identity before;
@@ -150,7 +151,8 @@ void OnPhoneProgress(Context& base, Bench& bench, PhoneRun& phone, const std::st
     }
     if (!changed) return;
     bench.Changed();
-    if (!base.screen.OutputIsTerminal()) base.screen.Line("  " + phone.slot + "  " + PercentText(percent) + "  " + stage);
+    if (!base.screen.OutputIsTerminal())
+        base.screen.Line("  " + phone.slot + "  " + PercentText(percent) + "  " + stage);
 }
 
 bool FoundOn(Context& context, PhoneRun& phone, const std::string& slot) {
@@ -247,14 +249,17 @@ std::string Seconds(double seconds) {
     return text.str();
 }
 
-double Rounded(double seconds) { return static_cast<double>(static_cast<long long>(seconds * kMillisPerSecond)) / kMillisPerSecond; }
+double Rounded(double seconds) {
+    return static_cast<double>(static_cast<long long>(seconds * kMillisPerSecond)) / kMillisPerSecond;
+}
 
 void ShowSummary(Context& context, Bench& bench) {
     std::vector<Row> rows;
     Json phones = Json::array();
     for (const auto& phone : bench.phones) {
         Json result = ResultOf(*phone);
-        std::string resultText = std::to_string(result["code"].get<int>()) + " (" + result["meaning"].get<std::string>() + ")";
+        std::string resultText =
+            std::to_string(result["code"].get<int>()) + " (" + result["meaning"].get<std::string>() + ")";
         std::string text = result["text"];
         if (!text.empty()) resultText += ": " + text;
         rows.push_back({EndedText(*phone), phone->before.model, phone->before.imei, resultText, Seconds(phone->seconds),
@@ -368,8 +373,8 @@ void AddAllPhonesOption(CLI::App& app, PhoneSelection& selection) {
     app.add_flag("--all", selection.all, "a phone command on every connected phone the module serves, all at once");
 }
 
-int RunOnSeveralPhones(Context& context, const std::string& summary, const Runner& run,
-                       const PhoneSelection& selection, const std::function<int(int result)>& statusOf) {
+int RunOnSeveralPhones(Context& context, const std::string& summary, const Runner& run, const PhoneSelection& selection,
+                       const std::function<int(int result)>& statusOf) {
     if (selection.all && !selection.connections.empty()) {
         context.screen.Error("--all takes no connection ids");
         return kExitUsage;

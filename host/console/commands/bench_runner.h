@@ -27,7 +27,7 @@ void AddAllPhonesOption(CLI::App& app, PhoneSelection& selection);
 // when every phone succeeded, else the highest status a single-phone run of
 // one of them would have given (`statusOf` its command's answer), 130 after
 // Ctrl-C.
-int RunOnSeveralPhones(Context& context, const std::string& summary, const Runner& run,
-                       const PhoneSelection& selection, const std::function<int(int result)>& statusOf);
+int RunOnSeveralPhones(Context& context, const std::string& summary, const Runner& run, const PhoneSelection& selection,
+                       const std::function<int(int result)>& statusOf);
 
 }  // namespace rvx::console

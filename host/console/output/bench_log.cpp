@@ -100,8 +100,8 @@ Streams BenchLog::Tee(Streams streams) {
     errBuffer_ = std::make_unique<TeeBuffer>(*this, streams.err.rdbuf(), "err");
     out_ = std::make_unique<std::ostream>(outBuffer_.get());
     err_ = std::make_unique<std::ostream>(errBuffer_.get());
-    return Streams{streams.in,        *out_, *err_, streams.inputIsTerminal, streams.outputIsTerminal, streams.columns,
-                   streams.cursorUp};
+    return Streams{streams.in,      *out_,           *err_, streams.inputIsTerminal, streams.outputIsTerminal,
+                   streams.columns, streams.cursorUp};
 }
 
 void BenchLog::Write(const std::string& source, const std::string& text) {

@@ -11,11 +11,11 @@
 namespace rvx::console {
 
 struct DeploymentRequest {
-    std::wstring moduleFile;     // the module to deploy; bin/'s when empty
-    std::wstring labFile;        // a lab file of one's own; the built-in lab when empty
-    std::wstring packageFolder;  // a package folder of one's own; generated when empty
-    int speed = 1;               // clock factor of the module and the lab
-    bool debugLines = false;     // the module's debug lines on standard error (POSIX)
+    std::wstring moduleFile;       // the module to deploy; bin/'s when empty
+    std::wstring labFile;          // a lab file of one's own; the built-in lab when empty
+    std::wstring packageFolder;    // a package folder of one's own; generated when empty
+    int speed = 1;                 // clock factor of the module and the lab
+    bool debugLines = false;       // the module's debug lines on standard error (POSIX)
     std::wstring installedFolder;  // --installed: the module loaded from this installation, no lab
     std::wstring workFolder;       // --workdir: the working folder; a scratch folder when empty
     std::wstring moduleLogFile;    // the deployment's debug_log_file (--log); none when empty

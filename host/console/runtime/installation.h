@@ -9,10 +9,10 @@
 namespace rvx::console {
 
 struct Installation {
-    std::wstring folder;        // with a trailing separator; empty when not installed mode
-    std::wstring moduleFile;    // the module in it
-    int clockFactor = 1;        // its test_clock_factor: how fast the module's waits run
-    std::wstring debugLogFile;  // its debug_log_file, absolute; empty when it names none
+    std::wstring folder;               // with a trailing separator; empty when not installed mode
+    std::wstring moduleFile;           // the module in it
+    int clockFactor = 1;               // its test_clock_factor: how fast the module's waits run
+    std::wstring debugLogFile;         // its debug_log_file, absolute; empty when it names none
     std::uintmax_t debugLogStart = 0;  // that file's size before the module was loaded
 };
 

@@ -63,9 +63,13 @@ std::unique_ptr<Manufacturers> Session::MakeManufacturers(IHostCallback& host, s
     return made;
 }
 
-IPelmManufacturer& Session::Main() { return threadObjects ? threadObjects->manufacturers->Main() : manufacturers_->Main(); }
+IPelmManufacturer& Session::Main() {
+    return threadObjects ? threadObjects->manufacturers->Main() : manufacturers_->Main();
+}
 
-IPelmManufacturerExt& Session::Ext() { return threadObjects ? threadObjects->manufacturers->Ext() : manufacturers_->Ext(); }
+IPelmManufacturerExt& Session::Ext() {
+    return threadObjects ? threadObjects->manufacturers->Ext() : manufacturers_->Ext();
+}
 
 ConsoleHostCallback& Session::Host() { return threadObjects ? *threadObjects->host : host_; }
 
