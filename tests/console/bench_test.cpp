@@ -266,3 +266,39 @@ TEST(SeveralPhones, APhoneBackOnAnotherSlotIsFollowedByItsImeiNotTakenForTheNewc
 
 }  // namespace
 }  // namespace rvx::console::test
+
+namespace rvx::console::test {
+namespace {
+
+// Ctrl-C while eight phones flash: the updates end as the module lets them
+// (an interface call cannot be cancelled), the summary still comes, 130.
+TEST(SeveralPhones, CtrlCLetsTheRunningUpdatesEndAndStillGivesTheSummary) {
+    ScratchFolder folder;
+    folder.Write(L"lab.cfg", EightPhoneLab({{1, "flash_status_ms = 5000\n"}}));
+    const std::string lab = platform::WideToUtf8(folder / L"lab.cfg");
+    Interrupts::Instance().Reset();
+    ConsoleRun run;
+    std::thread console([&] {
+        run = RunConsoleWith({"--speed", kBenchSpeed, "--json", "--lab", lab, "--all", "update"});
+    });
+    bool interrupted = false;
+    for (int waited = 0; waited < 60000 && !interrupted; ++waited) {
+        if (LabLoaded() && LabField(1, "mode") == "flashing") {
+            Interrupts::Instance().OnInterrupt();
+            interrupted = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    console.join();
+    ASSERT_TRUE(interrupted) << "lab phone 1 never flashed";
+    EXPECT_EQ(run.status, kExitInterrupted) << run.out << run.err;
+    Json document = run.Document();
+    ASSERT_EQ(document.at("phones").size(), static_cast<std::size_t>(kPhones)) << run.out;
+    Json first = EntryOfLabPhone(document, 1);
+    ASSERT_FALSE(first.is_null());
+    EXPECT_EQ(first.at("result").at("operation"), "UpdatePhone") << "the running update ended as the module let it";
+    EXPECT_EQ(first.at("result").at("code"), 0);
+}
+
+}  // namespace
+}  // namespace rvx::console::test
