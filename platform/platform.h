@@ -310,6 +310,10 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     static SharedLibrary Load(const std::wstring& path);
+    // Loads `path` with the libraries it imports looked for in its own folder
+    // first, as a host loads a module from its installation (Windows: the
+    // altered search path; POSIX: the library's own run path, as Load).
+    static SharedLibrary LoadWithItsFolder(const std::wstring& path);
     // The file name the system gives the library `baseName`: "name.dll" on
     // Windows, "libname.so" on POSIX.
     static std::wstring FileName(const std::wstring& baseName);

@@ -4,7 +4,7 @@
 // bench/README.md holds the goals and the measured values.
 //
 //   module_bench [--brief] [--runs N] [--idle-seconds S] [--only NAME]
-//   (NAME: timed, connections, idle, memory, packages, models)
+//   (NAME: timed, connections, idle, memory, packages, models, update-log)
 //
 // --brief speeds the module's and the lab's clocks up and shortens every
 // figure (CI runs it once that way: it must finish, its numbers mean little).
@@ -79,7 +79,8 @@ void PrintValue(const std::string& figure, const std::vector<double>& values, co
 // sets its clock (and its package folder, when one is given), loaded by path.
 class Deployment {
 public:
-    Deployment(double clockFactor, const std::wstring& packageFolder, bool withPictures) {
+    Deployment(double clockFactor, const std::wstring& packageFolder, bool withPictures,
+               const std::string& moreSettings) {
         folder_ = platform::WithTrailingSeparator(std::filesystem::temp_directory_path().wstring()) + L"rvx-bench-" +
                   std::to_wstring(std::random_device{}());
         platform::CreateDirectory(folder_);
@@ -89,6 +90,7 @@ public:
         platform::WriteWholeFile(folder_ + kModuleFileName, bytes.data(), bytes.size());
         std::string settings = "test_clock_factor = " + std::to_string(static_cast<int>(clockFactor)) + "\n";
         if (!packageFolder.empty()) settings += "package_folder = " + platform::WideToUtf8(packageFolder) + "\n";
+        settings += moreSettings;
         platform::WriteWholeFile(folder_ + L"service_module.cfg", settings.data(), settings.size());
         if (withPictures) CopyPictures();
         module_ = platform::SharedLibrary::Load(folder_ + kModuleFileName);
@@ -144,8 +146,9 @@ private:
 // The module loaded, listening, with `phones` lab phones served.
 class Session {
 public:
-    Session(const Options& options, int phones, const std::wstring& packageFolder = L"", bool withPictures = false)
-        : factor_(options.brief ? 50 : 1), deployment_(factor_, packageFolder, withPictures) {
+    Session(const Options& options, int phones, const std::wstring& packageFolder = L"", bool withPictures = false,
+            const std::string& moreSettings = "")
+        : factor_(options.brief ? 50 : 1), deployment_(factor_, packageFolder, withPictures, moreSettings) {
         phone_lab::Reset();
         phone_lab::SetClockFactor(factor_);
         platform::SetClockFactor(factor_);
@@ -584,6 +587,45 @@ void MeasureMemory(const Options& options) {
     PrintValue("resident growth after " + std::to_string(operations) + " mixed operations", growth, "kB", "0");
 }
 
+// ---- an update with the module's debug log file on / off ----
+
+constexpr wchar_t kUpdateFirmware[] = L"20.1.2_PROD";  // the lab package generator's newest for its first phone
+
+// One firmware update of lab phone 1 in a fresh load of the module (the
+// debug log file is opened at load), its whole call timed.
+double UpdateSeconds(const Options& options, PackageFolder& packages, bool withLog) {
+    Session session(options, 1, packages.Path(), false, withLog ? "debug_log_file = module.log\n" : "");
+    if (!session.Ready()) {
+        std::printf("  update: no phone served\n");
+        return 0;
+    }
+    phone_lab::GeneratedFolder written;
+    phone_lab::WritePackageFolder(packages.Path(), {{L"QH-101", platform::Utf8ToWide(phone_lab::Phone(1).Get("cpc"))}},
+                                  written);
+    hostobj::HostPhoneIdentifier id(ImeiOf(1));
+    hostobj::HostString error;
+    int result = 0;
+    double seconds = RealSecondsOf([&] {
+        result =
+            session.Manufacturer().UpdatePhone(L"bench", L"USB 65", &id, 0, L"", 1, 0, kUpdateFirmware, L"", &error);
+    });
+    if (result != 0) std::printf("  UpdatePhone answered %d\n", result);
+    return seconds;
+}
+
+// The log's cost: each run times an update with the log and one without,
+// in turn, so both meet the same machine load.
+void MeasureUpdateWithDebugLog(const Options& options) {
+    PackageFolder packages;
+    std::vector<double> ratios;
+    for (int run = 0; run < options.runs; ++run) {
+        double without = UpdateSeconds(options, packages, false);
+        double with = UpdateSeconds(options, packages, true);
+        if (without > 0) ratios.push_back(with / without);
+    }
+    PrintRatio("update with debug_log_file / without it", ratios, 1.01);
+}
+
 Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -607,8 +649,13 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     const std::pair<const char*, void (*)(const Options&)> figures[] = {
-        {"timed", MeasureTimedOperations}, {"connections", MeasureGetConnections}, {"idle", MeasureIdle},
-        {"memory", MeasureMemory},         {"packages", MeasurePackageScan},       {"models", MeasureGetAllModels},
+        {"timed", MeasureTimedOperations},
+        {"connections", MeasureGetConnections},
+        {"idle", MeasureIdle},
+        {"memory", MeasureMemory},
+        {"packages", MeasurePackageScan},
+        {"models", MeasureGetAllModels},
+        {"update-log", MeasureUpdateWithDebugLog},
     };
     for (const auto& [name, measure] : figures)
         if (options.only.empty() || options.only == name) measure(options);

@@ -6,9 +6,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/console/commands/bench_options.h"
+#include "host/console/commands/bench_runner.h"
 #include "host/console/commands/command_support.h"
 #include "host/console/commands/command_table.h"
 #include "host/console/help_pages.h"
+#include "host/console/output/bench_log.h"
 #include "host/console/output/result_codes.h"
 #include "host/console/output/texts.h"
 #include "host/console/runtime/interrupts.h"
@@ -94,6 +97,7 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& global, AboutRequests& about
     app.add_flag("--version", about.version, "the console's version and the version the module file carries");
     // Hidden: the build makes the manual page with it.
     app.add_flag("--man", about.manPage, "the manual page in roff")->group("");
+    AddBenchOptions(app, global);
 }
 
 std::wstring ModuleFileOf(const GlobalOptions& global) {
@@ -128,12 +132,9 @@ int ShowHelp(const CLI::App& app, const CLI::App& help, Streams& streams) {
     return kExitSuccess;
 }
 
-// The connection every command on one works on, then the command's own options.
-Runner SetUp(CLI::App& sub, const Command& command, std::string& connection) {
-    if (command.Has(kOnConnection))
-        sub.add_option("connection", connection,
-                       "connection id, \"USB 65\" to \"USB 72\" or 65 to 72; the first connected phone when left out")
-            ->transform(SlotArgument);
+// The connections every command on one works on, then the command's own options.
+Runner SetUp(CLI::App& sub, const Command& command, PhoneSelection& phones) {
+    if (command.Has(kOnConnection)) AddPhoneSelection(sub, phones)->transform(SlotArgument);
     return command.setUp(sub);
 }
 
@@ -181,8 +182,10 @@ int ExitStatusFor(const Command& command, int result, const Session& session) {
 }
 
 // --lab, else the file RVX_PHONE_LAB names (from the start folder too), else
-// the built-in lab.
+// the built-in lab. An installation has no lab of the console's: there the
+// variable is for the companions installed, if they are the lab's.
 void ChooseLab(GlobalOptions& global) {
+    if (!global.installedFolder.empty()) return;
     if (!global.labFile.empty()) {
         global.labFrom = kLabOption;
         return;
@@ -194,6 +197,7 @@ void ChooseLab(GlobalOptions& global) {
 }
 
 std::string LabLine(const GlobalOptions& global) {
+    if (!global.installedFolder.empty()) return "Installation: " + global.installedFolder;
     if (global.labFrom.empty()) return "Lab: the built-in lab (three phones on USB 65 to USB 67)";
     return "Lab: " + global.labFile + " (" + global.labFrom + ")";
 }
@@ -225,12 +229,13 @@ std::string SeenText(const std::vector<std::string>& connected) {
 
 // Waits for the listener as long as the command needs it; on a terminal the
 // line names the phones announced so far.
-void WaitForPhones(const Command& command, Session& session, Screen& screen, const std::string& slot) {
-    if (!command.Has(kOnConnection)) {
+void WaitForPhones(const Command& command, Session& session, Screen& screen, const PhoneSelection& phones) {
+    if (!command.Has(kOnConnection) || phones.Several()) {
         screen.Line("Waiting for the module's listener to find the phones ...");
         session.ListenForPhones();
         return;
     }
+    const std::string slot = phones.connections.empty() ? std::string() : phones.connections.front();
     std::string phone = slot.empty() ? std::string("the first phone") : "the phone on " + slot;
     screen.Line("Waiting for the module's listener to announce " + phone + " ...");
     if (!screen.OutputIsTerminal()) {
@@ -257,27 +262,64 @@ std::string PhoneProblem(Context& context, const std::string& id) {
            " (GetPhoneInfo answers " + std::to_string(read.result) + ")";
 }
 
-int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const std::string& connectionGiven,
-               Screen& screen) {
-    const Command& command = *chosen.command;
-    Session session(screen);
-    DeploymentRequest request{Wide(global.moduleFile), Wide(global.labFile), Wide(global.packageFolder), global.speed,
-                              global.debugLines};
-    std::string error;
-    screen.Document()["command"] = command.name;
-    for (const std::string& problem : {SaveFolderProblem(global.saveFolder), chosen.run.Check()})
-        if (!problem.empty()) return Refuse(session, screen, problem, kExitSetUp);
-    if (command.Has(kNeedsPhones) || command.Has(kFollowsPhones)) {
+// A command that loads no module: it answers its exit status itself.
+int RunWithoutModule(const SetUpCommand& chosen, const GlobalOptions& global, Session& session, Screen& screen) {
+    screen.Heading(chosen.command->summary);
+    Context context{session, screen, global, {}};
+    int status = chosen.run(context);
+    screen.WriteDocument();
+    return status;
+}
+
+void ShowLab(const GlobalOptions& global, Screen& screen) {
+    if (global.installedFolder.empty())
         screen.Document()["lab"] = {{"file", global.labFile},
                                     {"from", global.labFrom.empty() ? "built-in" : global.labFrom}};
-        screen.Line(LabLine(global));
+    screen.Line(LabLine(global));
+}
+
+int RunOnSeveral(const SetUpCommand& chosen, Context& context, const PhoneSelection& phones) {
+    const Command& command = *chosen.command;
+    int status = RunOnSeveralPhones(context, command.summary, chosen.run, phones,
+                                    [&](int result) { return ExitStatusFor(command, result, context.session); });
+    context.session.End();
+    context.screen.WriteDocument();
+    return status;
+}
+
+int RunCommand(const SetUpCommand& chosen, const GlobalOptions& global, const PhoneSelection& phones, Screen& screen,
+               BenchLog& log) {
+    const Command& command = *chosen.command;
+    Session session(screen);
+    DeploymentRequest request{Wide(global.moduleFile),
+                              Wide(global.labFile),
+                              Wide(global.packageFolder),
+                              global.speed,
+                              global.debugLines,
+                              {},
+                              {},
+                              {}};
+    std::string error;
+    screen.Document()["command"] = command.name;
+    if (phones.all && !command.Has(kOnConnection)) error = "--all goes with a command on phones";
+    if (!error.empty() || !PrepareBenchRequest(global, request, error)) {
+        screen.Error(error);
+        return kExitUsage;
     }
+    if (command.Has(kNoModule)) return RunWithoutModule(chosen, global, session, screen);
+    for (const std::string& problem : {SaveFolderProblem(global.saveFolder), chosen.run.Check()})
+        if (!problem.empty()) return Refuse(session, screen, problem, kExitSetUp);
+    if (command.Has(kNeedsPhones) || command.Has(kFollowsPhones)) ShowLab(global, screen);
     if (!session.Start(request, error)) return Refuse(session, screen, error, kExitSetUp);
+    ModuleLog moduleLog = ModuleLogOf(global, session.Deployed());
+    AppendedLinesFollower moduleLines(log, moduleLog.path, moduleLog.offset);
     if (command.Has(kNeedsPhones)) {
-        WaitForPhones(command, session, screen, connectionGiven);
+        WaitForPhones(command, session, screen, phones);
         if (Interrupts::Instance().Interrupted()) return kExitInterrupted;
     }
     Context context{session, screen, global, {}};
+    if (command.Has(kOnConnection) && phones.Several()) return RunOnSeveral(chosen, context, phones);
+    const std::string connectionGiven = phones.connections.empty() ? std::string() : phones.connections.front();
     if (command.Has(kOnConnection)) {
         auto connection = session.Connection(connectionGiven);
         if (!connection)
@@ -306,12 +348,13 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
     app.require_subcommand(0, 1);
     GlobalOptions global;
     AboutRequests about;
-    std::string connection;
+    PhoneSelection phones;
     AddGlobalOptions(app, global, about);
+    AddAllPhonesOption(app, phones);
     std::map<CLI::App*, SetUpCommand> commands;
     for (const Command& command : OperationCommands()) {
         CLI::App& sub = SubcommandFor(app, command.name, command.summary);
-        commands.emplace(&sub, SetUpCommand{&command, SetUp(sub, command, connection)});
+        commands.emplace(&sub, SetUpCommand{&command, SetUp(sub, command, phones)});
     }
     about.help = app.add_subcommand("help", "The help of one command (help settings write), or of all");
     // Its words are command names, not commands to run.
@@ -354,10 +397,18 @@ int RunConsole(const std::vector<std::string>& args, Streams streams) {
     const SetUpCommand& chosen = ChosenCommand(commands);
     ChooseLab(global);
 
-    Screen screen(streams, global.json);
+    BenchLog log;
+    std::string logError;
+    if (!log.Open(Wide(global.logFile), logError)) {
+        streams.err << "rvx-console: " << logError << "\n";
+        return kExitSetUp;
+    }
+    log.Write("command", "rvx-console " + Join(args, " "));
+    Screen screen(log.Tee(streams), global.json);
     Interrupts::Instance().SetMessageSink([&screen](const std::string& text) { screen.Error(text); });
-    int status = RunCommand(chosen, global, connection, screen);
+    int status = RunCommand(chosen, global, phones, screen, log);
     Interrupts::Instance().SetMessageSink(nullptr);
+    log.Write("exit", std::to_string(status));
     return status;
 }
 

@@ -12,6 +12,8 @@ SharedLibrary SharedLibrary::Load(const std::wstring& path) {
     return library;
 }
 
+SharedLibrary SharedLibrary::LoadWithItsFolder(const std::wstring& path) { return Load(path); }
+
 std::wstring SharedLibrary::FileName(const std::wstring& baseName) { return L"lib" + baseName + L".so"; }
 
 void* SharedLibrary::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }

@@ -13,6 +13,12 @@ SharedLibrary SharedLibrary::Load(const std::wstring& path) {
     return library;
 }
 
+SharedLibrary SharedLibrary::LoadWithItsFolder(const std::wstring& path) {
+    SharedLibrary library;
+    library.handle_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return library;
+}
+
 std::wstring SharedLibrary::FileName(const std::wstring& baseName) { return baseName + L".dll"; }
 
 void* SharedLibrary::Symbol(const char* name) const {

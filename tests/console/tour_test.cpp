@@ -20,11 +20,14 @@ using platform::test::ScratchFolder;
 TEST(ConsoleDemo, RunsUnattendedToTheEndWithEveryStep) {
     ConsoleRun run = RunConsoleWith(Fast({}));
     ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
-    for (const char* step : {"Step 1 of 10: Phones arriving", "Step 5 of 10: Firmware update on USB 65",
-                             "Step 8 of 10: Manual hardware test on USB 65", "Step 10 of 10: A phone leaving"})
+    for (const char* step : {"Step 1 of 11: Phones arriving", "Step 5 of 11: Firmware update on USB 65",
+                             "Step 6 of 11: Every served phone updated at once",
+                             "Step 9 of 11: Manual hardware test on USB 65", "Step 11 of 11: A phone leaving"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step;
     EXPECT_NE(run.out.find("alert: USB 67 disconnected"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("software version now:  20."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("skipped USB 67, not served"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("356938030000021  0 (success)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("The tour is over: every step succeeded."), std::string::npos);
 }
 

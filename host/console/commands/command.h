@@ -15,6 +15,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }  // namespace CLI
 
 namespace rvx::console {
@@ -25,6 +26,9 @@ struct GlobalOptions {
     std::string packageFolder;
     std::string moduleFile;
     std::string saveFolder;
+    std::string installedFolder;  // --installed: the module of this installation, no lab
+    std::string workFolder;       // --workdir
+    std::string logFile;          // --log: the bench log
     int speed = 1;
     bool json = false;
     bool debugLines = false;
@@ -82,6 +86,7 @@ enum CommandTrait : unsigned {
     kUntilCtrlC = 1u << 2,     // Ctrl-C is its normal end
     kOwnHeadings = 1u << 3,    // heads its steps itself
     kFollowsPhones = 1u << 4,  // follows the listener's alerts itself (its first line names the lab)
+    kNoModule = 1u << 5,       // loads no module: no session starts; it answers an exit status itself
 };
 
 // One row of the command table. A space in the name puts the command in a

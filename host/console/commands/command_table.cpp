@@ -3,6 +3,7 @@
 #include "host/console/commands/catalogue_commands.h"
 #include "host/console/commands/demo.h"
 #include "host/console/commands/ext_commands.h"
+#include "host/console/commands/lab_packages.h"
 #include "host/console/commands/phone_commands.h"
 #include "host/console/commands/watch.h"
 
@@ -38,6 +39,8 @@ const std::vector<Command>& OperationCommands() {
         {"settings-file write", "Settings file written", SetUpSettingsFileWrite, kOnPhone},
         {"settings-file read", "Settings file read", SetUpSettingsFileRead, kOnPhone},
         {"settings-file queue", "Queued settings files written to the phone", SetUpSettingsFileQueue, kOnPhone},
+        {"lab-packages", "The lab's package folder for a lab file, written to a folder (a dry run)", SetUpLabPackages,
+         kNoModule},
     };
     return commands;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/console/commands/bench_runner.h"
 #include "host/console/commands/catalogue_commands.h"
 #include "host/console/commands/command_support.h"
 #include "host/console/commands/ext_commands.h"
@@ -107,6 +108,16 @@ int PhoneLeaves(Context& context, const std::string& id) {
     return left ? 0 : kExitOperationFailed;
 }
 
+// The newest offer on every phone the module serves, all at once; a phone
+// that runs it already is left as it is.
+int EveryServedPhoneUpdated(Context& context) {
+    PhoneSelection every;
+    every.all = true;
+    Runner update = [](Context& on) { return UpdateCommand(on, UpdateOptions{}); };
+    return RunOnSeveralPhones(context, "Firmware update", update, every,
+                              [](int result) { return result == 0 ? kExitSuccess : kExitOperationFailed; });
+}
+
 // The context of a step on `connection`.
 Context StepOn(const Context& context, const std::string& connection) {
     return {context.session, context.screen, context.global, connection};
@@ -151,6 +162,10 @@ std::vector<DemoStep> Tour(const std::string& phone, const std::string& leaving)
         {"Firmware update on " + phone,
          "UpdatePhone restarted the phone into flashing mode, flashed the package's files and saw it come back.",
          [phone](Context& c) { return On(c, phone, UpdateCommand); }},
+        {"Every served phone updated at once",
+         "Each phone ran its update on a host thread of its own with its own progress sink; the listener stayed "
+         "quiet while they restarted, and each row followed its phone by its IMEI.",
+         EveryServedPhoneUpdated},
         {"Self test on " + phone, "PhoneSelfTest ran the phone's built-in tests and handed over SelfTestResult.xml.",
          [phone](Context& c) { return On(c, phone, SelfTestCommand); }},
         {"Backup on " + phone, "BackupUserData reported its progress and handed over a backup id.",

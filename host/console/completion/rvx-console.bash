@@ -4,9 +4,9 @@
 # command table (host/console/commands/command_table.cpp); the completion
 # test checks them against the program's help.
 
-_rvx_console_commands="demo watch models connections info offers update selftest backup restore settings manualtest psn modelinfo settings-file help"
-_rvx_console_globals="--lab --packages --speed --save --module --json --debug --version --help"
-_rvx_console_valued="--lab --packages --speed --save --module --firmware --backup-id --file --test --designator --path --text --name"
+_rvx_console_commands="demo watch models connections info offers update selftest backup restore settings manualtest psn modelinfo settings-file lab-packages help"
+_rvx_console_globals="--lab --packages --speed --save --module --json --debug --installed --workdir --log --all --version --help"
+_rvx_console_valued="--lab --packages --speed --save --module --installed --workdir --log --firmware --backup-id --file --test --designator --path --text --name"
 # The lab's eight slots, USB 65 to USB 72, by their numbers.
 _rvx_console_slots="65 66 67 68 69 70 71 72"
 
@@ -28,8 +28,8 @@ _rvx_console() {
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
     case $prev in
-        --lab | --module | --file | --path) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
-        --packages | --save) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
+        --lab | --module | --file | --path | --log) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+        --packages | --save | --installed | --workdir) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --speed) mapfile -t COMPREPLY < <(compgen -W "1 10 100 1000" -- "$cur"); return ;;
         --firmware | --backup-id | --text | --name | --test | --designator) return ;;
     esac

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/console/runtime/lab_control.h"
+#include "host/console/runtime/lab_library.h"
 #include "lab/packages/package_generator.h"
 #include "platform/platform.h"
 #include "rvx/exports.h"
@@ -24,6 +25,9 @@ constexpr wchar_t kPackagesFolder[] = L"packages";
 constexpr const wchar_t* kCompanions[] = {L"PhoneLab", L"PhoneAdapter", L"PhoneScan", L"PortMapping", L"UsbFlasher"};
 // What a deployment holds beside the module: locale files, model pictures,
 // the definition and settings sample files.
+// The settings files the module's settings operations hand over from the
+// current folder: the console's own samples.
+constexpr const wchar_t* kConsoleSamples[] = {L"SettingsDefinitions.xml", L"SettingsDefaultValues.xml"};
 constexpr const wchar_t* kResourcePatterns[] = {L"locales.*", L"*.png", L"*.jpg", L"*.xml"};
 
 std::string Shown(const std::wstring& path) { return platform::WideToUtf8(path); }
@@ -106,7 +110,7 @@ std::string BuiltInLabText() {
 }
 
 Deployment::~Deployment() {
-    if (folder_.empty()) return;
+    if (folder_.empty() || !ownsFolder_) return;
     std::error_code ignored;
     fs::remove_all(fs::path(folder_), ignored);
 }
@@ -128,6 +132,7 @@ bool Deployment::WriteSettings(const DeploymentRequest& request, std::string& er
     std::string settings = "# Written by rvx-console for this run.\npackage_folder = " + Shown(packageFolder_) + "\n";
     if (request.speed != 1) settings += "test_clock_factor = " + std::to_string(request.speed) + "\n";
     if (request.debugLines) settings += "debug_to_stderr = 1\n";
+    if (!request.moduleLogFile.empty()) settings += "debug_log_file = " + Shown(request.moduleLogFile) + "\n";
     if (!platform::WriteWholeFile(folder_ + kSettingsFile, settings.data(), settings.size())) {
         error = "cannot write " + Shown(folder_ + kSettingsFile);
         return false;
@@ -135,7 +140,26 @@ bool Deployment::WriteSettings(const DeploymentRequest& request, std::string& er
     return true;
 }
 
+namespace {
+
+// A scratch folder of this run's own, made in one step and private; the
+// scratch folders of ended runs are removed first.
+std::wstring NewScratchFolder(std::string& error) {
+    std::wstring temporary = platform::TemporaryFolder();
+    if (temporary.empty()) {
+        error = "the system names no temporary folder for the deployment";
+        return {};
+    }
+    RemoveScratchFoldersOfEndedRuns(temporary);
+    std::wstring scratch = platform::CreateUniqueFolder(temporary, ScratchPrefixOf(platform::CurrentProcessId()));
+    if (scratch.empty()) error = "cannot create a deployment folder in " + Shown(temporary);
+    return scratch;
+}
+
+}  // namespace
+
 bool Deployment::Create(const DeploymentRequest& request, std::string& error) {
+    if (!request.installedFolder.empty()) return CreateForInstallation(request, error);
     sourceModule_ =
         request.moduleFile.empty() ? platform::HostExecutableFolder() + kModuleFileName : Absolute(request.moduleFile);
     const std::wstring& sourceModule = sourceModule_;
@@ -147,17 +171,8 @@ bool Deployment::Create(const DeploymentRequest& request, std::string& error) {
         error = "package folder not found: " + Shown(request.packageFolder);
         return false;
     }
-    std::wstring temporary = platform::TemporaryFolder();
-    if (temporary.empty()) {
-        error = "the system names no temporary folder for the deployment";
-        return false;
-    }
-    RemoveScratchFoldersOfEndedRuns(temporary);
-    std::wstring scratch = platform::CreateUniqueFolder(temporary, ScratchPrefixOf(platform::CurrentProcessId()));
-    if (scratch.empty()) {
-        error = "cannot create a deployment folder in " + Shown(temporary);
-        return false;
-    }
+    std::wstring scratch = NewScratchFolder(error);
+    if (scratch.empty()) return false;
     folder_ = platform::WithTrailingSeparator(scratch);
     moduleFile_ = folder_ + kModuleFileName;
     if (!CopyFile(sourceModule, moduleFile_, error) || !CopyCompanionsAndResources(error)) return false;
@@ -171,7 +186,7 @@ bool Deployment::Create(const DeploymentRequest& request, std::string& error) {
             return false;
         }
     }
-    if (!UseLabFile(labFile_, error)) return false;
+    if (!LoadLab(error) || !UseLabFile(labFile_, error)) return false;
     SetLabClock(request.speed);
 
     packageFolder_ = request.packageFolder.empty() ? folder_ + kPackagesFolder : Absolute(request.packageFolder);
@@ -183,6 +198,30 @@ bool Deployment::Create(const DeploymentRequest& request, std::string& error) {
         }
     }
     return WriteSettings(request, error);
+}
+
+// Nothing is copied into the installation and nothing of the lab is loaded:
+// the module is loaded where it was installed, the working folder is one of
+// the console's own with the console's sample settings files.
+bool Deployment::CreateForInstallation(const DeploymentRequest& request, std::string& error) {
+    if (!InspectInstallation(Absolute(request.installedFolder), installation_, error)) return false;
+    sourceModule_ = installation_.moduleFile;
+    moduleFile_ = installation_.moduleFile;
+    if (!request.workFolder.empty()) {
+        if (!IsFolder(request.workFolder)) {
+            error = "working folder not found: " + Shown(request.workFolder);
+            return false;
+        }
+        ownsFolder_ = false;
+        folder_ = platform::WithTrailingSeparator(Absolute(request.workFolder));
+        return true;
+    }
+    std::wstring scratch = NewScratchFolder(error);
+    if (scratch.empty()) return false;
+    folder_ = platform::WithTrailingSeparator(scratch);
+    for (const wchar_t* sample : kConsoleSamples)
+        if (!CopyFromBin(sample, error)) return false;
+    return true;
 }
 
 }  // namespace rvx::console

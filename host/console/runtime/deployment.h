@@ -7,14 +7,19 @@
 // the folder is named after the process that owns it.
 #include <string>
 
+#include "host/console/runtime/installation.h"
+
 namespace rvx::console {
 
 struct DeploymentRequest {
-    std::wstring moduleFile;     // the module to deploy; bin/'s when empty
-    std::wstring labFile;        // a lab file of one's own; the built-in lab when empty
-    std::wstring packageFolder;  // a package folder of one's own; generated when empty
-    int speed = 1;               // clock factor of the module and the lab
-    bool debugLines = false;     // the module's debug lines on standard error (POSIX)
+    std::wstring moduleFile;       // the module to deploy; bin/'s when empty
+    std::wstring labFile;          // a lab file of one's own; the built-in lab when empty
+    std::wstring packageFolder;    // a package folder of one's own; generated when empty
+    int speed = 1;                 // clock factor of the module and the lab
+    bool debugLines = false;       // the module's debug lines on standard error (POSIX)
+    std::wstring installedFolder;  // --installed: the module loaded from this installation, no lab
+    std::wstring workFolder;       // --workdir: the working folder; a scratch folder when empty
+    std::wstring moduleLogFile;    // the deployment's debug_log_file (--log); none when empty
 };
 
 class Deployment {
@@ -34,11 +39,14 @@ public:
     const std::wstring& LabFile() const { return labFile_; }
     const std::wstring& PackageFolder() const { return packageFolder_; }
     bool BuiltInLab() const { return builtInLab_; }
+    bool Installed() const { return !installation_.folder.empty(); }
+    const Installation& InstalledAt() const { return installation_; }
 
 private:
     bool CopyFromBin(const std::wstring& name, std::string& error);
     bool CopyCompanionsAndResources(std::string& error);
     bool WriteSettings(const DeploymentRequest& request, std::string& error);
+    bool CreateForInstallation(const DeploymentRequest& request, std::string& error);
 
     std::wstring folder_;
     std::wstring moduleFile_;
@@ -46,6 +54,8 @@ private:
     std::wstring labFile_;
     std::wstring packageFolder_;
     bool builtInLab_ = false;
+    bool ownsFolder_ = true;
+    Installation installation_;
 };
 
 // Removes the scratch folders in `temporaryFolder` of console runs whose

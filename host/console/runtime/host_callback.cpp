@@ -14,7 +14,10 @@ int ConsoleHostCallback::OnProgress(const wchar_t*, IProgress* progress) {
         std::lock_guard<std::mutex> guard(lock_);
         operation = operation_;
     }
-    screen_.Progress(operation, update);
+    if (sink_)
+        sink_(operation, update);
+    else
+        screen_.Progress(operation, update);
     return 0;
 }
 

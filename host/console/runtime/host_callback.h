@@ -2,6 +2,8 @@
 // The console's host callback: progress goes to the screen, the module's
 // questions to the person at the terminal.
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "host/console/output/screen.h"
@@ -11,7 +13,11 @@ namespace rvx::console {
 
 class ConsoleHostCallback final : public IHostCallback {
 public:
+    using ProgressSink = std::function<void(const std::string& operation, const ProgressUpdate& update)>;
+
     explicit ConsoleHostCallback(Screen& screen) : screen_(screen) {}
+    // One phone's of several: its progress goes to `sink`, its questions to the screen.
+    ConsoleHostCallback(Screen& screen, ProgressSink sink) : screen_(screen), sink_(std::move(sink)) {}
 
     void Placeholder1() override {}
     int OnProgress(const wchar_t* callerId, IProgress* progress) override;
@@ -25,6 +31,7 @@ public:
 
 private:
     Screen& screen_;
+    ProgressSink sink_;
     std::mutex lock_;
     std::string operation_;
     std::atomic<int> progressCount_{0};

@@ -67,12 +67,13 @@ Interrupts::Operation::Operation(std::string name) {
     Interrupts& interrupts = Instance();
     std::lock_guard<std::mutex> guard(interrupts.lock_);
     interrupts.running_ = std::move(name);
+    ++interrupts.runningCalls_;
 }
 
 Interrupts::Operation::~Operation() {
     Interrupts& interrupts = Instance();
     std::lock_guard<std::mutex> guard(interrupts.lock_);
-    interrupts.running_.clear();
+    if (--interrupts.runningCalls_ == 0) interrupts.running_.clear();
 }
 
 }  // namespace rvx::console

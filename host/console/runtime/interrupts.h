@@ -42,7 +42,8 @@ private:
     mutable std::mutex lock_;
     mutable std::condition_variable interrupted_;
     int count_ = 0;
-    std::string running_;
+    std::string running_;   // the call started last of those still running
+    int runningCalls_ = 0;  // several phones run calls at once
     std::function<void(const std::string&)> sink_;
 };
 

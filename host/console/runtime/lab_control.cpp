@@ -1,6 +1,6 @@
 #include "host/console/runtime/lab_control.h"
 
-#include "phone_lab/control.h"
+#include "host/console/runtime/lab_library.h"
 #include "platform/platform.h"
 
 namespace rvx::console {
@@ -12,7 +12,7 @@ constexpr int kFieldSize = 256;
 
 std::wstring Field(int phone, const char* key) {
     char buffer[kFieldSize] = {};
-    if (PhoneLab_GetField(phone, key, buffer, kFieldSize) != PHONE_LAB_OK) return {};
+    if (!LabLoaded() || Lab().getField(phone, key, buffer, kFieldSize) != PHONE_LAB_OK) return {};
     return platform::Utf8ToWide(buffer);
 }
 
@@ -24,9 +24,9 @@ bool UseLabFile(const std::wstring& path, std::string& error) {
         error = "lab file not found: " + shown;
         return false;
     }
-    int reportsBefore = PhoneLab_LabFileReportCount();
-    int result = PhoneLab_UseLabFile(shown.c_str());
-    if (PhoneLab_LabFileReportCount() > reportsBefore) {
+    int reportsBefore = Lab().labFileReportCount();
+    int result = Lab().useLabFile(shown.c_str());
+    if (Lab().labFileReportCount() > reportsBefore) {
         error = "the lab file " + shown + " is malformed (the lab's report is above)";
         return false;
     }
@@ -37,7 +37,7 @@ bool UseLabFile(const std::wstring& path, std::string& error) {
     return true;
 }
 
-void SetLabClock(double factor) { PhoneLab_SetClockFactor(factor); }
+void SetLabClock(double factor) { Lab().setClockFactor(factor); }
 
 std::vector<phone_lab::PackagePhone> LabPhones() {
     std::vector<phone_lab::PackagePhone> phones;
@@ -49,7 +49,7 @@ std::vector<phone_lab::PackagePhone> LabPhones() {
     return phones;
 }
 
-int DetectionRounds() { return PhoneLab_CallCount("GetDeviceList", PHONE_LAB_ANY_PHONE); }
+int DetectionRounds() { return LabLoaded() ? Lab().callCount("GetDeviceList", PHONE_LAB_ANY_PHONE) : 0; }
 
 std::size_t PluggedLabPhones() {
     std::size_t plugged = 0;
@@ -70,7 +70,7 @@ std::string LabPhoneModel(const std::string& connectionId) {
 }
 
 bool SetLabPhoneField(int phone, const std::string& key, const std::string& value) {
-    return PhoneLab_SetField(phone, key.c_str(), value.c_str()) == PHONE_LAB_OK;
+    return LabLoaded() && Lab().setField(phone, key.c_str(), value.c_str()) == PHONE_LAB_OK;
 }
 
 }  // namespace rvx::console

@@ -1,7 +1,8 @@
 #pragma once
 // The console's hold on the phone lab, through the lab's control library:
 // which lab file defines the phones, the lab's clock, and how far the
-// module's listener has looked.
+// module's listener has looked. Before the lab is loaded (LoadLab) the
+// queries answer as an empty lab does.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -22,7 +22,7 @@ bool Resolve(const platform::SharedLibrary& library, ExportIndex index, Fn& fn, 
 }  // namespace
 
 bool ModuleLibrary::Load(const std::wstring& path, const std::wstring& shownPath, std::string& error) {
-    library_ = platform::SharedLibrary::Load(path);
+    library_ = platform::SharedLibrary::LoadWithItsFolder(path);
     if (!library_.IsLoaded()) {
         std::wstring reason = platform::SharedLibrary::LastError();
         while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) reason.pop_back();

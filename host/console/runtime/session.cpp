@@ -23,6 +23,9 @@ constexpr int kMissingPhoneRealMs = 2000;
 constexpr int kFirstRoundDone = 2;
 constexpr char kConnectionPrefix[] = "USB ";
 
+// The objects of the phone this thread works on, when several run at once.
+thread_local const PhoneObjects* threadObjects = nullptr;
+
 }  // namespace
 
 Session::Session(Screen& screen) : host_(screen) {}
@@ -33,24 +36,44 @@ bool Session::Start(const DeploymentRequest& request, std::string& error) {
     speed_ = request.speed;
     platform::SetClockFactor(speed_);
     if (!deployment_.Create(request, error)) return false;
+    if (deployment_.Installed()) speed_ = deployment_.InstalledAt().clockFactor;
     // The module reads its sample and result files from the current folder.
     previousDirectory_ = platform::CurrentDirectory();
     platform::SetCurrentDirectory(deployment_.Folder());
     if (!module_.Load(deployment_.ModuleFile(), deployment_.SourceModuleFile(), error)) return false;
-    manufacturers_ = std::make_unique<Manufacturers>(module_, host_);
-    if (!manufacturers_->Made()) {
+    manufacturers_ = MakeManufacturers(host_, error);
+    return manufacturers_ != nullptr;
+}
+
+std::unique_ptr<Manufacturers> Session::MakeManufacturers(IHostCallback& host, std::string& error) {
+    auto made = std::make_unique<Manufacturers>(module_, host);
+    if (!made->Made()) {
         error = "the module made no manufacturer object";
-        return false;
+        return nullptr;
     }
     const wchar_t* folder = deployment_.Folder().c_str();
-    int mainResult = Main().Initialize(&parameters_, folder);
-    int extResult = Ext().Initialize(&parameters_, folder);
+    int mainResult = made->Main().Initialize(&parameters_, folder);
+    int extResult = made->Ext().Initialize(&parameters_, folder);
     if (mainResult != 0 || extResult != 0) {
         error = "Initialize answered " + std::to_string(mainResult != 0 ? mainResult : extResult);
-        return false;
+        return nullptr;
     }
-    return true;
+    return made;
 }
+
+IPelmManufacturer& Session::Main() {
+    return threadObjects ? threadObjects->manufacturers->Main() : manufacturers_->Main();
+}
+
+IPelmManufacturerExt& Session::Ext() {
+    return threadObjects ? threadObjects->manufacturers->Ext() : manufacturers_->Ext();
+}
+
+ConsoleHostCallback& Session::Host() { return threadObjects ? *threadObjects->host : host_; }
+
+Session::ThreadObjects::ThreadObjects(PhoneObjects objects) : objects_(objects) { threadObjects = &objects_; }
+
+Session::ThreadObjects::~ThreadObjects() { threadObjects = nullptr; }
 
 bool Session::StartListener() {
     if (listening_) return false;
@@ -83,6 +106,7 @@ bool Session::ListenForPhoneOn(const std::string& slot, const SlotsSeen& seen) {
 // a loaded machine's slow arrivals fail a few rounds in a row.
 bool Session::WaitForListener(const std::function<bool(const std::vector<std::string>&)>& enough,
                               const SlotsSeen& seen) {
+    if (deployment_.Installed()) return WaitUntilListenerQuiet(alerts_, speed_);
     const int boundRealMs = kListenerBoundModuleMs / speed_ + kSlackRealMs;
     int markedRound = -1;
     std::size_t markedAlerts = 0;

@@ -23,6 +23,13 @@ constexpr wchar_t kCallerId[] = L"rvx-console";
 // Runs with the connected slots each time they change while the console waits.
 using SlotsSeen = std::function<void(const std::vector<std::string>&)>;
 
+// The objects one phone's own host thread works through when several phones
+// run at once: manufacturer objects and a host callback of its own.
+struct PhoneObjects {
+    Manufacturers* manufacturers;
+    ConsoleHostCallback* host;
+};
+
 class Session {
 public:
     explicit Session(Screen& screen);
@@ -46,9 +53,24 @@ public:
     // the first connected slot; nothing when no phone is connected.
     std::optional<std::wstring> Connection(const std::string& given) const;
 
-    IPelmManufacturer& Main() { return manufacturers_->Main(); }
-    IPelmManufacturerExt& Ext() { return manufacturers_->Ext(); }
-    ConsoleHostCallback& Host() { return host_; }
+    // The session's objects, or on a thread bound to one phone's (ThreadObjects) that phone's.
+    IPelmManufacturer& Main();
+    IPelmManufacturerExt& Ext();
+    ConsoleHostCallback& Host();
+    // Manufacturer objects of their own for `host`, initialised as the
+    // session's; null with the cause in `error`.
+    std::unique_ptr<Manufacturers> MakeManufacturers(IHostCallback& host, std::string& error);
+    // While it lives, the calling thread works through `objects`.
+    class ThreadObjects {
+    public:
+        explicit ThreadObjects(PhoneObjects objects);
+        ~ThreadObjects();
+        ThreadObjects(const ThreadObjects&) = delete;
+        ThreadObjects& operator=(const ThreadObjects&) = delete;
+
+    private:
+        PhoneObjects objects_;
+    };
     ConnectionAlerts& Alerts() { return alerts_; }
     const Deployment& Deployed() const { return deployment_; }
     int Speed() const { return speed_; }
