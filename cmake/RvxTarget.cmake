@@ -33,6 +33,17 @@ if(RVX_SANITIZE)
   endif()
 endif()
 
+# A host process that unloads the module unloads the companions the module
+# imported with it; LeakSanitizer then reads the memory they held as leaked
+# (their globals are gone) and, with their detached threads, may abort at
+# exit. The tests of such whole hosts (the example host, the console's
+# installed mode) run without the leak check; every other test keeps it.
+function(rvx_without_leak_check)
+  if(RVX_SANITIZE MATCHES "address")
+    set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+endfunction()
+
 # The targets built from the repository's own folders, GoogleTest's left out.
 function(rvx_project_targets out)
   set(found "")

@@ -30,7 +30,7 @@ void Check(bool condition) {
 }
 
 std::wstring SavePath() {
-    std::wstring folder = platform::EnvironmentVariable(L"TMPDIR");
+    std::wstring folder = platform::TemporaryFolder();  // $TMPDIR first
     if (folder.empty()) folder = platform::CurrentDirectory();
     return platform::WithTrailingSeparator(folder) + L"xml_load_fuzz." + std::to_wstring(std::random_device{}()) +
            L".xml";

@@ -270,6 +270,23 @@ TEST_F(XmlDom, SaveWritesTheEncodingTheDeclarationNames) {
     }
 }
 
+// The declaration may break its lines around the "=": the file is still
+// written in the encoding it names (found by fuzzing).
+TEST_F(XmlDom, ADeclarationWithLineBreaksAroundItsEqualsSignIsSavedInItsEncoding) {
+    document_.appendChild(document_.createProcessingInstruction("xml", "version='1.0' encoding\r\n=\n'ISO-8859-1'"));
+    DomElement root = document_.createElement("Result");
+    document_.appendChild(root);
+    DomElement item = document_.createElement("Item");
+    item.put_text(L"caf\u00E9");
+    root.appendChild(item);
+    const std::wstring path = folder_ / L"saved.xml";
+    document_.save(path);
+    EXPECT_NE(ReadBytes(path).find("<Item>caf\xE9</Item>"), std::string::npos) << ReadBytes(path);
+    DomDocument reloaded = Fresh();
+    ASSERT_TRUE(reloaded.load(path));
+    EXPECT_EQ(reloaded.selectSingleNode("/Result/Item").get_nodeTypedValue(), L"caf\u00E9");
+}
+
 // The line feed between top-level nodes is written in the file's encoding:
 // as one bare byte it split the UTF-16 characters after it (found by fuzzing).
 TEST_F(XmlDom, DocumentDeclaredUtf16SavesAFileThatLoadsBack) {

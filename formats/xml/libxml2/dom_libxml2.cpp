@@ -322,12 +322,12 @@ std::string PseudoAttribute(const std::string& data, const std::string& name) {
     std::size_t at = 0;
     while ((at = data.find(name, at)) != std::string::npos) {
         std::size_t p = at + name.size();
-        bool starts =
-            at == 0 || data[at - 1] == ' ' || data[at - 1] == '\t' || data[at - 1] == '\r' || data[at - 1] == '\n';
-        while (p < data.size() && (data[p] == ' ' || data[p] == '\t')) ++p;
+        // XML allows any white space around the "=", line ends too (found by fuzzing).
+        bool starts = at == 0 || IsXmlSpace(data[at - 1]);
+        while (p < data.size() && IsXmlSpace(data[p])) ++p;
         if (starts && p < data.size() && data[p] == '=') {
             ++p;
-            while (p < data.size() && (data[p] == ' ' || data[p] == '\t')) ++p;
+            while (p < data.size() && IsXmlSpace(data[p])) ++p;
             if (p < data.size() && (data[p] == '\'' || data[p] == '"')) {
                 std::size_t close = data.find(data[p], p + 1);
                 if (close != std::string::npos) return data.substr(p + 1, close - p - 1);
