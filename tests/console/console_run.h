@@ -1,5 +1,6 @@
 #pragma once
 // One run of the service console in this process, its streams captured.
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,28 @@
 #include "host/console/runtime/interrupts.h"
 
 namespace rvx::console::test {
+
+// Standard output that the test reads while the console still writes it.
+class SharedOutput : public std::stringbuf {
+public:
+    std::string Snapshot() {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return str();
+    }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return std::stringbuf::xsputn(text, count);
+    }
+    int_type overflow(int_type c) override {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    std::recursive_mutex lock_;  // xsputn calls overflow
+};
 
 struct ConsoleRun {
     int status = -1;

@@ -61,15 +61,8 @@ file(GLOB_RECURSE before RELATIVE ${installation} ${installation}/*)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env RVX_PHONE_LAB=${lab} ${run} --installed ${dir} ${log_args} --all update
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-if(NOT status STREQUAL "${STATUS}")
-  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\n--- stdout\n${out}\n--- stderr\n${err}")
-endif()
-if(DEFINED OUT AND NOT out MATCHES "${OUT}")
-  message(FATAL_ERROR "standard output does not match \"${OUT}\"\n--- stdout\n${out}\n--- stderr\n${err}")
-endif()
-if(DEFINED ERR AND NOT err MATCHES "${ERR}")
-  message(FATAL_ERROR "standard error does not match \"${ERR}\"\n--- stdout\n${out}\n--- stderr\n${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_run.cmake)
+rvx_check_console_run("${status}" "${out}" "${err}")
 file(GLOB_RECURSE after RELATIVE ${installation} ${installation}/*)
 # What the module itself writes there, by its settings.
 list(REMOVE_ITEM after module.log)

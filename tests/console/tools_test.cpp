@@ -205,28 +205,6 @@ TEST(ConsoleModelInfo, WithoutADesignatorThePhonesOwnOnlyWhereTheModuleDescribes
     EXPECT_NE(named.out.find("Orvel S30(QH-105)"), std::string::npos) << named.out;
 }
 
-// Standard output the test reads while the console still writes it.
-class SharedOutput : public std::stringbuf {
-public:
-    std::string Snapshot() {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        return str();
-    }
-
-protected:
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        return std::stringbuf::xsputn(text, count);
-    }
-    int_type overflow(int_type c) override {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        return std::stringbuf::overflow(c);
-    }
-
-private:
-    std::recursive_mutex lock_;
-};
-
 TEST(ConsoleInterrupts, AnUpdateEndedByCtrlCSaysWhatIsKnownOfTheVersion) {
     SharedOutput output;
     std::ostream out(&output);

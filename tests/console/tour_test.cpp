@@ -31,28 +31,6 @@ TEST(ConsoleDemo, RunsUnattendedToTheEndWithEveryStep) {
     EXPECT_NE(run.out.find("The tour is over: every step succeeded."), std::string::npos);
 }
 
-// Standard output that the test reads while the console still writes it.
-class SharedOutput : public std::stringbuf {
-public:
-    std::string Snapshot() {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        return str();
-    }
-
-protected:
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        return std::stringbuf::xsputn(text, count);
-    }
-    int_type overflow(int_type c) override {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        return std::stringbuf::overflow(c);
-    }
-
-private:
-    std::recursive_mutex lock_;  // xsputn calls overflow
-};
-
 bool WaitFor(const std::function<bool()>& done) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
