@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -61,6 +62,29 @@ std::map<std::string, std::vector<Json>> ProgressByConnection(const ConsoleRun& 
     for (const Json& event : run.ErrorEvents())
         if (event.contains("progress")) progress[event["progress"]["connection"]].push_back(event["progress"]);
     return progress;
+}
+
+constexpr int kActWaitMs = 60000;
+
+// A console run and whether what the test did meanwhile took.
+struct ActedRun {
+    ConsoleRun run;
+    bool acted = false;
+};
+
+// Runs the console with `args` on a thread of its own and, once lab phone
+// `phone` is in `mode`, does `act` (true when it took), within a minute.
+ActedRun RunActingWhenLabPhoneIs(const std::vector<std::string>& args, int phone, const std::string& mode,
+                                 const std::function<bool()>& act) {
+    Interrupts::Instance().Reset();
+    ActedRun result;
+    std::thread console([&] { result.run = RunConsoleWith(args); });
+    for (int waited = 0; waited < kActWaitMs && !result.acted; ++waited) {
+        if (LabLoaded() && LabField(phone, "mode") == mode) result.acted = act();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    console.join();
+    return result;
 }
 
 std::size_t AlertEvents(const ConsoleRun& run) {
@@ -138,16 +162,8 @@ TEST_F(EightPhones, OneFailingItsFlashMidwayFailsAloneAndTheRunExitsWithOne) {
 // at it) and stays away; the others go on.
 TEST_F(EightPhones, OneLeavingMidUpdateIsReportedAsLeftAndTheOthersGoOn) {
     folder_.Write(L"lab.cfg", EightPhoneLab({{5, "flash_status_ms = 20000\n"}}));
-    Interrupts::Instance().Reset();
-    ConsoleRun run;
-    std::thread console([&] { run = RunConsoleWith(BenchArgs()); });
-    bool pulled = false;
-    for (int waited = 0; waited < 60000 && !pulled; ++waited) {
-        if (LabLoaded() && LabField(5, "mode") == "flashing")
-            pulled = Lab().setField(5, "present", "0") == PHONE_LAB_OK;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    console.join();
+    auto [run, pulled] = RunActingWhenLabPhoneIs(BenchArgs(), 5, "flashing",
+                                                 [] { return Lab().setField(5, "present", "0") == PHONE_LAB_OK; });
     ASSERT_TRUE(pulled) << "lab phone 5 never flashed";
     EXPECT_EQ(run.status, kExitOperationFailed) << run.out << run.err;
     Json document = run.Document();
@@ -238,18 +254,9 @@ TEST(SeveralPhones, APhoneBackOnAnotherSlotIsFollowedByItsImeiNotTakenForTheNewc
                  "[phone 2]\nmodel = C21-1(QH-103)\nflash_status_ms = 200\n\n"
                  "[phone 3]\nmodel = Orvel M10(QH-101)\npresent = 0\n");
     const std::string lab = platform::WideToUtf8(folder / L"lab.cfg");
-    Interrupts::Instance().Reset();
-    ConsoleRun run;
-    std::thread console([&] {
-        run = RunConsoleWith({"--speed", kBenchSpeed, "--json", "--lab", lab, "update", "65", "66"});
-    });
-    bool plugged = false;
-    for (int waited = 0; waited < 60000 && !plugged; ++waited) {
-        if (LabLoaded() && LabField(1, "mode") == "rebooting")
-            plugged = Lab().setField(3, "present", "1") == PHONE_LAB_OK;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    console.join();
+    auto [run, plugged] =
+        RunActingWhenLabPhoneIs({"--speed", kBenchSpeed, "--json", "--lab", lab, "update", "65", "66"}, 1, "rebooting",
+                                [] { return Lab().setField(3, "present", "1") == PHONE_LAB_OK; });
     ASSERT_TRUE(plugged) << "lab phone 1 never rebooted";
     ASSERT_EQ(run.status, kExitSuccess) << run.out << run.err;
     Json document = run.Document();
@@ -276,20 +283,11 @@ TEST(SeveralPhones, CtrlCLetsTheRunningUpdatesEndAndStillGivesTheSummary) {
     ScratchFolder folder;
     folder.Write(L"lab.cfg", EightPhoneLab({{1, "flash_status_ms = 5000\n"}}));
     const std::string lab = platform::WideToUtf8(folder / L"lab.cfg");
-    Interrupts::Instance().Reset();
-    ConsoleRun run;
-    std::thread console([&] {
-        run = RunConsoleWith({"--speed", kBenchSpeed, "--json", "--lab", lab, "--all", "update"});
-    });
-    bool interrupted = false;
-    for (int waited = 0; waited < 60000 && !interrupted; ++waited) {
-        if (LabLoaded() && LabField(1, "mode") == "flashing") {
+    auto [run, interrupted] =
+        RunActingWhenLabPhoneIs({"--speed", kBenchSpeed, "--json", "--lab", lab, "--all", "update"}, 1, "flashing", [] {
             Interrupts::Instance().OnInterrupt();
-            interrupted = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    console.join();
+            return true;
+        });
     ASSERT_TRUE(interrupted) << "lab phone 1 never flashed";
     EXPECT_EQ(run.status, kExitInterrupted) << run.out << run.err;
     Json document = run.Document();
