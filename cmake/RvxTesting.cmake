@@ -23,11 +23,13 @@ endif()
 # program runs in one process (a test named program.Suite), as under Wine a
 # process start costs about 0.08 s, most of a small case's time. Only
 # programs whose every suite passes so on both targets (no per-process state
-# between cases: a package folder fixed once, a first product, a lab file
-# read once); natively each case keeps a process of its own.
+# between cases; the module fixtures let the package folder be fixed afresh
+# by each case, ForgetPackageFolder); natively each case keeps a process of
+# its own. The reliability programs stay a process per case: their cases are
+# long and few.
 set(RVX_SUITE_PER_PROCESS_PROGRAMS
-  binary_tests connections_tests console_tests host_tests module_tests platform_tests product_ext_tests
-  product_tests progress_tests progress_alloc_tests values_tests)
+  behaviour_tests binary_tests connections_tests console_tests formats_tests host_tests lab_tests module_tests
+  platform_tests product_ext_tests product_tests progress_tests progress_alloc_tests values_tests)
 set(RVX_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/RvxSuiteTests.cmake)
 set(RVX_SUITE_TIMEOUT 600)
 
