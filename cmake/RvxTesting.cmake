@@ -19,6 +19,8 @@ endif()
 # COST (seconds a case takes, about): ctest starts costlier cases first, so a
 # long one runs beside the others instead of alone at the end. ctest keeps
 # each case's last time once it has one; COST orders a first run.
+# SUITE_COSTS (suite seconds ...): where a program runs a process per suite
+# (below), the seconds of its long suites, in place of COST.
 # The programs below: in the Windows build each GoogleTest suite of the
 # program runs in one process (a test named program.Suite), as under Wine a
 # process start costs about 0.08 s, most of a small case's time. Only
@@ -34,7 +36,7 @@ set(RVX_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/RvxSuiteTests.cmake)
 set(RVX_SUITE_TIMEOUT 600)
 
 function(rvx_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;SUITE_COSTS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -44,7 +46,7 @@ function(rvx_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING AND name IN_LIST RVX_SUITE_PER_PROCESS_PROGRAMS)
-    rvx_add_suite_tests(${name} "${T_COST}" "${T_LABELS}")
+    rvx_add_suite_tests(${name} "${T_COST}" "${T_LABELS}" "${T_SUITE_COSTS}")
     return()
   endif()
   gtest_discover_tests(${name}
@@ -57,7 +59,7 @@ endfunction()
 
 # One test per GoogleTest suite of `name`, listed when ctest runs (as
 # gtest_discover_tests' PRE_TEST mode does) by RvxSuiteTests.cmake.
-function(rvx_add_suite_tests name cost labels)
+function(rvx_add_suite_tests name cost labels suite_costs)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
   file(GENERATE OUTPUT "${base}_suites_include.cmake" CONTENT "set(RVX_SUITE_PROGRAM [==[$<TARGET_FILE:${name}>]==])
 set(RVX_SUITE_EMULATOR [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
@@ -67,6 +69,8 @@ set(RVX_SUITE_LIST [==[${base}_suites.cmake]==])
 set(RVX_SUITE_WORKING_DIRECTORY [==[${RVX_BIN_DIR}]==])
 set(RVX_SUITE_TIMEOUT ${RVX_SUITE_TIMEOUT})
 set(RVX_SUITE_COST ${cost})
+set(RVX_SUITE_COSTS [==[${suite_costs}]==])
+set(RVX_SUITE_SETTINGS [==[${base}_suites_include.cmake]==])
 set(RVX_SUITE_LABELS [==[${labels}]==])
 include([==[${RVX_SUITE_TESTS_SCRIPT}]==])
 ")
