@@ -27,11 +27,17 @@ endif()
 # programs whose every suite passes so on both targets (no per-process state
 # between cases; the module fixtures let the package folder be fixed afresh
 # by each case, ForgetPackageFolder); natively each case keeps a process of
-# its own. The reliability programs stay a process per case: their cases are
+# its own. Some of their suites leave state behind for the suites after them
+# (a debug console kept for good, a lab file named), so they do not run
+# whole. The reliability programs stay a process per case: their cases are
 # long and few.
 set(RVX_SUITE_PER_PROCESS_PROGRAMS
-  behaviour_tests binary_tests connections_tests console_tests formats_tests host_tests lab_tests module_tests
-  platform_tests product_ext_tests product_tests progress_tests progress_alloc_tests values_tests)
+  behaviour_tests binary_tests connections_tests console_tests formats_tests lab_tests progress_tests)
+# The programs below run whole, all their cases in one process (a test named
+# program.Whole), in the Windows build: programs of short cases that passed
+# so on both targets. A case added to one must pass beside all the others.
+set(RVX_WHOLE_PROGRAMS
+  host_tests module_tests platform_tests product_ext_tests product_tests progress_alloc_tests values_tests)
 set(RVX_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/RvxSuiteTests.cmake)
 set(RVX_SUITE_TIMEOUT 600)
 
@@ -45,6 +51,10 @@ function(rvx_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING AND name IN_LIST RVX_WHOLE_PROGRAMS)
+    rvx_add_whole_test(${name} "${T_COST}" "${T_LABELS}")
+    return()
+  endif()
   if(CMAKE_CROSSCOMPILING AND name IN_LIST RVX_SUITE_PER_PROCESS_PROGRAMS)
     rvx_add_suite_tests(${name} "${T_COST}" "${T_LABELS}" "${T_SUITE_COSTS}")
     return()
@@ -55,6 +65,15 @@ function(rvx_add_test name)
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${RVX_BIN_DIR}
     PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_COST} LABELS "${T_LABELS}")
+endfunction()
+
+# One test that runs every case of `name` in one process.
+function(rvx_add_whole_test name cost labels)
+  add_test(NAME ${name}.Whole COMMAND ${name} WORKING_DIRECTORY ${RVX_BIN_DIR})
+  set_tests_properties(${name}.Whole PROPERTIES TIMEOUT ${RVX_SUITE_TIMEOUT} COST ${cost})
+  if(labels)
+    set_tests_properties(${name}.Whole PROPERTIES LABELS "${labels}")
+  endif()
 endfunction()
 
 # One test per GoogleTest suite of `name`, listed when ctest runs (as
