@@ -775,8 +775,8 @@ void MeasureGetPhoneInfo(const Options& options) {
         });
     int reads = 0;
     for (int count : floor.reads) reads += count;
-    PrintRatio("GetPhoneInfo without offers (" + std::to_string(reads) + " reads, " +
-                   std::to_string(floor.debugLines.size()) + " debug lines) / its floor",
+    PrintRatio("GetPhoneInfo, no offers (" + std::to_string(reads) + " reads, " +
+                   std::to_string(floor.debugLines.size()) + " lines) / its floor",
                ratios, 2);
 }
 
