@@ -753,7 +753,7 @@ void MeasureGetPhoneInfo(const Options& options) {
     floor.debugLines = PhoneInfoDebugLines(options);
     Session session(options, 1, L"", true);
     if (!session.Ready() || floor.debugLines.empty()) {
-        std::printf("GetPhoneInfo: no phone served\n");
+        std::printf("GetPhoneInfo: no phone served, or no debug lines of the module's\n");
         return;
     }
     OwnAdapter link(std::atoi(AttachTwinOfPhoneOne().Get("port").c_str()));
@@ -770,7 +770,7 @@ void MeasureGetPhoneInfo(const Options& options) {
         },
         [&] {
             rvx::bench::CopyingPhoneInformation info;
-            rvx::bench::CopyingString error;
+            rvx::bench::CopyingString error;  // the host makes one for the module's call too
             floor.Run(info);
         });
     int reads = 0;
@@ -926,9 +926,14 @@ Options ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     const std::pair<const char*, void (*)(const Options&)> figures[] = {
-        {"timed", MeasureTimedOperations}, {"connections", MeasureGetConnections},    {"idle", MeasureIdle},
-        {"memory", MeasureMemory},         {"packages", MeasurePackageScan},          {"models", MeasureGetAllModels},
-        {"info", MeasureGetPhoneInfo},     {"update-log", MeasureUpdateWithDebugLog},
+        {"timed", MeasureTimedOperations},
+        {"connections", MeasureGetConnections},
+        {"idle", MeasureIdle},
+        {"memory", MeasureMemory},
+        {"packages", MeasurePackageScan},
+        {"models", MeasureGetAllModels},
+        {"info", MeasureGetPhoneInfo},  // GetPhoneInfo without offers
+        {"update-log", MeasureUpdateWithDebugLog},
     };
     for (const auto& [name, measure] : figures)
         if (options.only.empty() || options.only == name) measure(options);
