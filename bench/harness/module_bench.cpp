@@ -386,19 +386,37 @@ void MeasureGetConnections(const Options& options) {
 
 // ---- the listener idle: CPU of the process while nothing changes ----
 
-double LabScanCpuMicroseconds(int scans) {
+// CPU microseconds of `step`, repeated until it has used enough CPU for the
+// process clock's ticks (10 ms under Wine) to stop mattering.
+double CpuMicrosecondsPer(int minimumTimes, const std::function<void()>& step) {
+    constexpr std::int64_t kEnoughCpuMicroseconds = 200000;
+    std::int64_t before = platform::ProcessCpuMicroseconds();
+    std::int64_t spent = 0;
+    int times = 0;
+    while (times < minimumTimes || spent < kEnoughCpuMicroseconds) {
+        step();
+        ++times;
+        spent = platform::ProcessCpuMicroseconds() - before;
+    }
+    return static_cast<double>(spent) / times;
+}
+
+// The lab's work in one quiet cycle of the listener: one scan and, cycles
+// being a second apart, one look at the lab file for changes (the lab looks
+// at most four times a second, so a scan loop alone would hide that look).
+double LabCycleCpuMicroseconds(int minimumTimes) {
     PhoneDetect* detect = CreatePhoneDetect();
     if (!detect) return 0;
     rvx::ModelUsbNames names;
-    std::int64_t before = platform::ProcessCpuMicroseconds();
-    for (int i = 0; i < scans; ++i) {
+    double scan = CpuMicrosecondsPer(minimumTimes, [&] {
         int count = 0;
         char detail[256] = {};
         detect->GetDeviceList(names.Pointers(), &count, detail, sizeof detail);
-    }
-    std::int64_t spent = platform::ProcessCpuMicroseconds() - before;
+    });
     ReleasePhoneDetect(detect);
-    return static_cast<double>(spent) / scans;
+    const std::wstring labFile = platform::Utf8ToWide(phone_lab::LabFilePath());
+    double look = CpuMicrosecondsPer(minimumTimes, [&] { platform::FileChangeStamp(labFile); });
+    return scan + look;
 }
 
 void MeasureIdle(const Options& options) {
@@ -408,18 +426,20 @@ void MeasureIdle(const Options& options) {
         return;
     }
     const int seconds = options.brief ? 1 : options.idleSeconds;
-    std::vector<double> total, module;
+    std::vector<double> total, module, labCycle;
     for (int run = 0; run < options.runs; ++run) {
         std::int64_t before = platform::ProcessCpuMicroseconds();
         double real = RealSecondsOf([&] { std::this_thread::sleep_for(std::chrono::seconds(seconds)); });
         double spent = static_cast<double>(platform::ProcessCpuMicroseconds() - before);
         // One scan per cycle, a cycle a second of module time.
         double cycles = real * session.Factor();
-        double labShare = LabScanCpuMicroseconds(options.brief ? 100 : 2000) * cycles;
+        labCycle.push_back(LabCycleCpuMicroseconds(options.brief ? 100 : 2000));
+        double labShare = labCycle.back() * cycles;
         total.push_back(100 * spent / (real * 1e6));
         module.push_back(100 * std::max(0.0, spent - labShare) / (real * 1e6));
     }
     PrintValue("process CPU idle, 8 phones, listener and lab (% of a core)", total, "%", "-");
+    PrintValue("lab's CPU per quiet cycle: one scan, one look at its file", labCycle, "us", "-");
     PrintValue("listener thread CPU idle, 8 phones, lab apart (% of a core)", module, "%", "<= 0.01 %");
 }
 
