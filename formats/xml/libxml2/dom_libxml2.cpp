@@ -376,13 +376,14 @@ void KeepDeclaration(xmlDocPtr doc, const std::string& data) {
 
 // Parses a whole document; null when it is not well-formed. No external
 // entity, no external DTD, no network; libxml2's expansion limits stay on.
-xmlDocPtr Parse(const char* data, std::size_t size, const char* encoding) {
+// `url` (UTF-8, may be null) names the document.
+xmlDocPtr Parse(const char* data, std::size_t size, const char* encoding, const char* url = nullptr) {
     // A text that does not fit libxml2's int sizes is refused like a malformed one.
     if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     Libxml2ErrorRoute route;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context) throw ComError(kE_OUTOFMEMORY);
-    xmlDocPtr doc = xmlCtxtReadMemory(context, data, static_cast<int>(size), nullptr, encoding, kParseOptions);
+    xmlDocPtr doc = xmlCtxtReadMemory(context, data, static_cast<int>(size), url, encoding, kParseOptions);
     if (doc && (!context->wellFormed || !xmlDocGetRootElement(doc))) {
         xmlFreeDoc(doc);
         doc = nullptr;
@@ -735,12 +736,28 @@ DomAttribute DomNamedNodeMap::getNamedItem(std::string_view name) const {
 
 // ---- document -------------------------------------------------------------------
 
+namespace {
+
+// A file's bytes, the encoding found from them, the path as the document's name.
+bool LoadFileBytes(Object* document, std::string_view bytes, const std::wstring& path) {
+    const std::string url = ToUtf8(path);
+    xmlDocPtr parsed = Parse(bytes.data(), bytes.size(), nullptr, url.c_str());
+    ReplaceTree(document, parsed);
+    return parsed != nullptr;
+}
+
+}  // namespace
+
 bool DomDocument::load(const std::wstring& path) const {
     Object* self = Target(ref_);
     std::vector<char> bytes;
-    xmlDocPtr parsed = ReadDocumentFile(path, bytes) ? Parse(bytes.data(), bytes.size(), nullptr) : nullptr;
-    ReplaceTree(self, parsed);
-    return parsed != nullptr;
+    if (!ReadDocumentFile(path, bytes)) bytes.clear();  // an empty text does not load
+    return LoadFileBytes(self, std::string_view(bytes.data(), bytes.size()), path);
+}
+
+bool DomDocument::loadBytes(std::string_view bytes, const std::wstring& path) const {
+    Object* self = Target(ref_);
+    return LoadFileBytes(self, bytes.size() > kMaxDocumentBytes ? std::string_view() : bytes, path);
 }
 
 bool DomDocument::loadXML(const std::wstring& text) const {
