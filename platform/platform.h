@@ -82,6 +82,9 @@ bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, s
 // as it is); names that differ only in case then by their own code units.
 // Negative, 0 or positive as `a` comes before, equals or follows `b`.
 int CompareFileNames(std::wstring_view a, std::wstring_view b);
+// The same order as a key made once per name (a sort of many names compares
+// keys, not names): keys compare as their names do.
+std::u32string FileNameOrderKey(std::wstring_view name);
 
 bool CreateDirectory(const std::wstring& folder);
 // A new folder in `parent` named `prefix` and an ending of its own, made in

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "formats/vpl/package_folder.h"
@@ -70,6 +71,19 @@ bool ReadVplCandidate(const std::wstring& path, std::int64_t listedSize, std::ve
     }
     bytes.resize(got);
     return !file.ReadFailed();
+}
+
+// The offers and their merge follow the listing: one order on every system.
+// Each name's key is made once; a comparison of names would make it each time.
+void SortByFileName(std::vector<platform::DirectoryEntry>& listing) {
+    std::vector<std::pair<std::u32string, std::size_t>> order;
+    order.reserve(listing.size());
+    for (std::size_t i = 0; i < listing.size(); ++i) order.emplace_back(platform::FileNameOrderKey(listing[i].name), i);
+    std::sort(order.begin(), order.end());
+    std::vector<platform::DirectoryEntry> sorted;
+    sorted.reserve(listing.size());
+    for (const auto& entry : order) sorted.push_back(std::move(listing[entry.second]));
+    listing = std::move(sorted);
 }
 
 // Text before the last underscore; all of it when there is none.
@@ -189,10 +203,7 @@ bool CVPLConfig::FindPackages(const std::wstring& typeDesignator, const std::wst
         Log(L"[ServiceModule00006]Invalid Vpl File handle\n");
         return false;
     }
-    // The offers and their merge follow the listing: one order on every system.
-    std::sort(listing.begin(), listing.end(), [](const platform::DirectoryEntry& a, const platform::DirectoryEntry& b) {
-        return platform::CompareFileNames(a.name, b.name) < 0;
-    });
+    SortByFileName(listing);
     const std::wstring excluded = kExcludedName;
     MergeIndex merge(entries);
     for (const platform::DirectoryEntry& entry : listing) {

@@ -71,14 +71,15 @@ bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, s
     entries.clear();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(Narrow(folder).c_str()), closedir);
     if (!dir) return false;
-    std::string base = Narrow(WithTrailingSeparator(folder));
+    // Each entry is looked up in the open folder, not by its whole path again.
+    const int folderDescriptor = dirfd(dir.get());
     while (dirent* item = readdir(dir.get())) {
         std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         std::wstring wideName = Utf8ToWide(name);
         if (!WildcardMatch(pattern, wideName)) continue;
         struct stat info {};
-        const bool found = stat((base + name).c_str(), &info) == 0;
+        const bool found = fstatat(folderDescriptor, name.c_str(), &info, 0) == 0;
         entries.push_back({wideName, found && S_ISDIR(info.st_mode), found ? std::int64_t{info.st_size} : -1});
     }
     return true;
