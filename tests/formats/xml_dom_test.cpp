@@ -181,6 +181,19 @@ TEST_F(XmlDom, HandlesOutliveALoadThatReplacesTheDocument) {
     EXPECT_EQ(document_.selectNodes("//b").get_length(), 0);
 }
 
+// Each selection searches its own node's document, whichever the document
+// loaded since (libxml2 hands its XPath context on from load to load).
+TEST_F(XmlDom, SelectionsAfterALoadSearchTheirOwnDocument) {
+    ASSERT_TRUE(document_.loadXML(L"<a><b>1</b><b>2</b></a>"));
+    DomElement earlier = document_.get_documentElement();
+    EXPECT_EQ(earlier.selectSingleNode("b[2]").get_nodeTypedValue(), L"2");
+    ASSERT_TRUE(document_.loadXML(L"<c><b>3</b></c>"));
+    EXPECT_EQ(document_.selectSingleNode("//b[last()]").get_nodeTypedValue(), L"3");
+    EXPECT_EQ(document_.selectSingleNode("/c/b[position() = 1]").get_nodeTypedValue(), L"3");
+    EXPECT_EQ(earlier.selectNodes("b").get_length(), 2);
+    EXPECT_EQ(earlier.selectSingleNode("//b[last()]").get_nodeTypedValue(), L"2");
+}
+
 TEST_F(XmlDom, FileOfEitherEncodingLoads) {
     ASSERT_TRUE(LoadBytes("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>"));
     EXPECT_EQ(RootText(), L"caf\u00E9");
