@@ -836,6 +836,8 @@ void MeasurePackageScan(const Options& options) {
                 result = session.Manufacturer().GetPhoneInfo(L"bench", L"USB 65", 1, &info, &filled, &update, &error);
             });
             if (result != 0 || filled != 1) std::printf("  GetPhoneInfo answered %d, offers %d\n", result, filled);
+            // A scan that loaded nothing would be fast for nothing (the offer settings may pass the newest only).
+            if (update.Versions().Size() == 0) std::printf("  no package offered\n");
             ratios.push_back(module / EngineLoadSeconds(packages.Files()));
         }
         PrintRatio("package scan, " + std::to_string(count) + " offered / the engine loading them", ratios, 1.2);
