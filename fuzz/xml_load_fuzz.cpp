@@ -1,4 +1,6 @@
-// libFuzzer target: any bytes, read as UTF-8 text and loaded with loadXML,
+// libFuzzer target: any bytes, as a file's bytes, load from memory (loadBytes)
+// as the file of those bytes loads by path: the same answer, the same text.
+// The same bytes, read as UTF-8 text and loaded with loadXML,
 // give either an empty document or one that every reading operation of the
 // layer walks without fault; saving it and loading the file back gives the
 // same root element: the same nodes and attributes under it with the same
@@ -108,10 +110,20 @@ bool CommonEncoding(const xml::DomDocument& document) {
     return false;
 }
 
+void CheckBytesLoadAsTheirFile(const std::string& bytes, const SaveFile& file) {
+    if (!platform::WriteWholeFile(file.path, bytes.data(), bytes.size())) return;
+    xml::DomDocument byPath, fromBytes;
+    if (xml::CreateDocument(byPath) != xml::kS_OK || xml::CreateDocument(fromBytes) != xml::kS_OK) std::abort();
+    const bool loaded = byPath.load(file.path);
+    Check(fromBytes.loadBytes(bytes, file.path) == loaded);
+    if (loaded) Check(fromBytes.get_xml() == byPath.get_xml());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SaveFile saved;
+    CheckBytesLoadAsTheirFile(std::string(reinterpret_cast<const char*>(data), size), saved);
     xml::DomDocument document;
     if (xml::CreateDocument(document) != xml::kS_OK) std::abort();
     const std::wstring text = platform::Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));

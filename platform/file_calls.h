@@ -21,6 +21,12 @@ struct FileCalls {
     // True when everything written reached the file and the file is closed.
     bool (*close)(void* file);
     bool (*remove)(const std::wstring& path);
+    // FileMode::ReadDirect: the system's own file, no stream between.
+    void* (*openDirect)(const std::wstring& path);
+    // Bytes read, as many as asked unless the end came first or a read
+    // failed, which sets `failed`.
+    std::size_t (*readDirect)(void* file, void* buffer, std::size_t size, bool& failed);
+    bool (*closeDirect)(void* file);
 };
 
 // The backend's own table.

@@ -65,6 +65,8 @@ std::wstring WithTrailingSeparator(const std::wstring& folder);
 struct DirectoryEntry {
     std::wstring name;
     bool isDirectory = false;
+    // The entry's size in bytes when it was listed; -1 when the system did not give it.
+    std::int64_t size = -1;
 };
 // Entries of `folder` whose names match `pattern` ('*' and '?' wildcards,
 // case-insensitive as on Windows), in the order the system lists them;
@@ -80,6 +82,9 @@ bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, s
 // as it is); names that differ only in case then by their own code units.
 // Negative, 0 or positive as `a` comes before, equals or follows `b`.
 int CompareFileNames(std::wstring_view a, std::wstring_view b);
+// The same order as a key made once per name (a sort of many names compares
+// keys, not names): keys compare as their names do.
+std::u32string FileNameOrderKey(std::wstring_view name);
 
 bool CreateDirectory(const std::wstring& folder);
 // A new folder in `parent` named `prefix` and an ending of its own, made in
@@ -107,6 +112,10 @@ enum class FileMode {
     Write,      // created or truncated, bytes as given
     WriteText,  // created or truncated; each line feed written becomes CR LF
     Append,     // created when missing; bytes as given, after what the file holds
+    // Existing file read straight from the system, without a stream's buffer
+    // or a size query: for a file read whole in few large reads. On POSIX a
+    // folder opens, and its reads fail.
+    ReadDirect,
 };
 
 // A file opened by wide path; closed when the object goes.
@@ -140,6 +149,7 @@ public:
     bool Close();
 
 private:
+    bool IsReadMode() const;
     bool WriteAll(const void* data, std::size_t size);
 
     void* handle_ = nullptr;  // the file call table's handle

@@ -1,5 +1,6 @@
 #include "progress/progress_reporter.h"
 
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -24,7 +25,8 @@ struct ProgressDelivery {
     std::wstring text;
     int value1 = 0;
     int value2 = 0;
-    std::thread thread;  // the last delivery thread started
+    std::thread thread;       // the last delivery thread started
+    platform::Signal closed;  // set once the reporter closes: no report can come any more
 };
 
 namespace {
@@ -53,12 +55,23 @@ bool DeliverOnce(ProgressDelivery& delivery) {
     return again;
 }
 
+// Waits until the delivery is due: a second after its start, with a grace
+// while reports may still come, so a report made at that very moment (an
+// operation pacing its steps by the same second) is always this delivery's
+// and never a race with it. Once the reporter closes the grace buys nothing.
+void AwaitDeliveryMoment(ProgressDelivery& delivery) {
+    const std::int64_t dueMs = platform::NowMs() + kProgressDeliveryDelayMs;
+    if (!delivery.closed.WaitFor(kProgressDeliveryDelayMs + kProgressDeliveryGraceMs)) return;
+    const std::int64_t leftMs = dueMs - platform::NowMs();
+    if (leftMs > 0) platform::SleepMs(static_cast<std::uint32_t>(leftMs));
+}
+
 // The lock stays held while the host runs, on purpose: a Report made
 // meanwhile on another thread waits until the host returns. One the host
 // made itself (the same thread) is delivered a second later, like any other.
 void Deliver(ProgressDelivery* delivery) {
     do {
-        platform::SleepMs(kProgressDeliveryDelayMs);
+        AwaitDeliveryMoment(*delivery);
     } while (DeliverOnce(*delivery));
 }
 
@@ -100,6 +113,7 @@ ProgressReporter::~ProgressReporter() {
         return;
     }
     try {
+        delivery_->closed.Set();
         if (delivery_->thread.joinable()) {
             delivery_->thread.join();
         }

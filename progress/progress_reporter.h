@@ -13,6 +13,10 @@ namespace rvx {
 // Milliseconds (module time) between the report that starts a delivery and
 // the call to the host.
 constexpr unsigned int kProgressDeliveryDelayMs = 1000;
+// Module milliseconds a delivery waits past that second while the operation
+// still runs, so a report made at the very moment it falls due is delivered
+// with it rather than starting a delivery of its own a second later.
+constexpr unsigned int kProgressDeliveryGraceMs = 100;
 
 struct ProgressDelivery;
 

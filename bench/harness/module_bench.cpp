@@ -4,11 +4,12 @@
 // bench/README.md holds the goals and the measured values.
 //
 //   module_bench [--brief] [--runs N] [--idle-seconds S] [--only NAME]
-//   (NAME: timed, connections, idle, memory, packages, models, update-log)
+//   (NAME: timed, connections, idle, memory, packages, models, info, update-log)
 //
 // --brief speeds the module's and the lab's clocks up and shortens every
 // figure (CI runs it once that way: it must finish, its numbers mean little).
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "companions/data_adapter.h"
 #include "companions/phone_detect.h"
 #include "connections/model_usb_names.h"
 #include "formats/xml/dom.h"
@@ -384,19 +386,37 @@ void MeasureGetConnections(const Options& options) {
 
 // ---- the listener idle: CPU of the process while nothing changes ----
 
-double LabScanCpuMicroseconds(int scans) {
+// CPU microseconds of `step`, repeated until it has used enough CPU for the
+// process clock's ticks (10 ms under Wine) to stop mattering.
+double CpuMicrosecondsPer(int minimumTimes, const std::function<void()>& step) {
+    constexpr std::int64_t kEnoughCpuMicroseconds = 200000;
+    std::int64_t before = platform::ProcessCpuMicroseconds();
+    std::int64_t spent = 0;
+    int times = 0;
+    while (times < minimumTimes || spent < kEnoughCpuMicroseconds) {
+        step();
+        ++times;
+        spent = platform::ProcessCpuMicroseconds() - before;
+    }
+    return static_cast<double>(spent) / times;
+}
+
+// The lab's work in one quiet cycle of the listener: one scan and, cycles
+// being a second apart, one look at the lab file for changes (the lab looks
+// at most four times a second, so a scan loop alone would hide that look).
+double LabCycleCpuMicroseconds(int minimumTimes) {
     PhoneDetect* detect = CreatePhoneDetect();
     if (!detect) return 0;
     rvx::ModelUsbNames names;
-    std::int64_t before = platform::ProcessCpuMicroseconds();
-    for (int i = 0; i < scans; ++i) {
+    double scan = CpuMicrosecondsPer(minimumTimes, [&] {
         int count = 0;
         char detail[256] = {};
         detect->GetDeviceList(names.Pointers(), &count, detail, sizeof detail);
-    }
-    std::int64_t spent = platform::ProcessCpuMicroseconds() - before;
+    });
     ReleasePhoneDetect(detect);
-    return static_cast<double>(spent) / scans;
+    const std::wstring labFile = platform::Utf8ToWide(phone_lab::LabFilePath());
+    double look = CpuMicrosecondsPer(minimumTimes, [&] { platform::FileChangeStamp(labFile); });
+    return scan + look;
 }
 
 void MeasureIdle(const Options& options) {
@@ -406,18 +426,20 @@ void MeasureIdle(const Options& options) {
         return;
     }
     const int seconds = options.brief ? 1 : options.idleSeconds;
-    std::vector<double> total, module;
+    std::vector<double> total, module, labCycle;
     for (int run = 0; run < options.runs; ++run) {
         std::int64_t before = platform::ProcessCpuMicroseconds();
         double real = RealSecondsOf([&] { std::this_thread::sleep_for(std::chrono::seconds(seconds)); });
         double spent = static_cast<double>(platform::ProcessCpuMicroseconds() - before);
         // One scan per cycle, a cycle a second of module time.
         double cycles = real * session.Factor();
-        double labShare = LabScanCpuMicroseconds(options.brief ? 100 : 2000) * cycles;
+        labCycle.push_back(LabCycleCpuMicroseconds(options.brief ? 100 : 2000));
+        double labShare = labCycle.back() * cycles;
         total.push_back(100 * spent / (real * 1e6));
         module.push_back(100 * std::max(0.0, spent - labShare) / (real * 1e6));
     }
     PrintValue("process CPU idle, 8 phones, listener and lab (% of a core)", total, "%", "-");
+    PrintValue("lab's CPU per quiet cycle: one scan, one look at its file", labCycle, "us", "-");
     PrintValue("listener thread CPU idle, 8 phones, lab apart (% of a core)", module, "%", "<= 0.01 %");
 }
 
@@ -431,19 +453,23 @@ struct CatalogueEntry {
     std::wstring pictureFile;
 };
 
+// The file in `folder` whose bytes are `image` (empty: none, or no image):
+// the picture the module read.
+std::wstring FileHolding(const std::vector<char>& image, const std::wstring& folder) {
+    if (image.empty()) return L"";
+    std::error_code ignored;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(folder), ignored)) {
+        std::vector<char> bytes;
+        if (platform::ReadWholeFile(file.path().wstring(), bytes) && bytes == image) return file.path().wstring();
+    }
+    return L"";
+}
+
 std::vector<CatalogueEntry> CatalogueOf(const hostobj::HostModelList& models, const std::wstring& folder) {
     std::vector<CatalogueEntry> catalogue;
     for (std::size_t i = 0; i < models.Size(); ++i) {
         hostobj::HostModelEntry& entry = *models.At(i);
-        CatalogueEntry row{entry.ModelName(), entry.ConnectionDevices().Items(), L""};
-        std::error_code ignored;
-        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(folder), ignored)) {
-            std::vector<char> bytes;
-            if (!entry.Image().empty() && platform::ReadWholeFile(file.path().wstring(), bytes) &&
-                bytes == entry.Image())
-                row.pictureFile = file.path().wstring();
-        }
-        catalogue.push_back(row);
+        catalogue.push_back({entry.ModelName(), entry.ConnectionDevices().Items(), FileHolding(entry.Image(), folder)});
     }
     return catalogue;
 }
@@ -503,6 +529,277 @@ void MeasureGetAllModels(const Options& options) {
                ratios, 2);
 }
 
+// ---- GetPhoneInfo without offers / its floor ----
+
+// The phone's texts in the order of kLinkReads.
+enum LinkText {
+    kModelText,
+    kDesignatorText,
+    kProductCodeText,
+    kImeiText,
+    kHardwareIdText,
+    kVersionText,
+    kLinkTextCount
+};
+
+// A text read of the data link as the module makes it: the lab's name of the
+// call, the adapter's operation and the buffer the module passes.
+struct LinkRead {
+    const char* call;
+    int (DataAdapter::*read)(char*, int);
+    int bufferSize;
+};
+
+constexpr LinkRead kLinkReads[kLinkTextCount] = {
+    {"GetModelName", &DataAdapter::GetModelName, kModelNameBufferSize},
+    {"GetTypeDesignator", &DataAdapter::GetTypeDesignator, kIdentityTextBufferSize},
+    {"GetCPC", &DataAdapter::GetCPC, kIdentityTextBufferSize},
+    {"GetIMEINumber", &DataAdapter::GetIMEINumber, kIdentityTextBufferSize},
+    {"GetHWID", &DataAdapter::GetHWID, kIdentityTextBufferSize},
+    {"GetSWVersion", &DataAdapter::GetSWVersion, kShortTextBufferSize},
+};
+
+// Calls of a phone's link the floor does not make: one module call must make none.
+constexpr const char* kOtherLinkCalls[] = {"CreateDataAdapter",  "OpenPort",     "ClosePort",
+                                           "ReleaseDataAdapter", "GetPsnNumber", "GetSelfTestResult",
+                                           "GetHardwareTest",    "RestartPhone", "GetLastErrorText"};
+
+using LinkTexts = std::array<std::wstring, kLinkTextCount>;
+using ReadCounts = std::array<int, kLinkTextCount>;
+
+// The reads `call` makes on lab phone `number`, by the lab's call counters.
+ReadCounts ReadsOf(int number, const std::function<void()>& call) {
+    ReadCounts before{}, counts{};
+    for (int i = 0; i < kLinkTextCount; ++i) before[i] = phone_lab::CallCount(kLinkReads[i].call, number);
+    int othersBefore = 0;
+    for (const char* other : kOtherLinkCalls) othersBefore += phone_lab::CallCount(other, number);
+    call();
+    for (int i = 0; i < kLinkTextCount; ++i) counts[i] = phone_lab::CallCount(kLinkReads[i].call, number) - before[i];
+    int others = -othersBefore;
+    for (const char* other : kOtherLinkCalls) others += phone_lab::CallCount(other, number);
+    if (others != 0) std::printf("  GetPhoneInfo made %d calls of the link the floor does not make\n", others);
+    return counts;
+}
+
+// The harness's own data adapter on a lab phone's port, made and released
+// through the companion's exports as the module's are.
+class OwnAdapter {
+public:
+    explicit OwnAdapter(int port) {
+        if (CreateDataAdapter(&adapter_, port) != 0) {
+            adapter_ = nullptr;
+            return;
+        }
+        opened_ = adapter_->OpenPort(port, "bench floor") == 0;
+    }
+    ~OwnAdapter() {
+        if (!adapter_) return;
+        if (opened_) adapter_->ClosePort();
+        ReleaseDataAdapter(&adapter_);
+    }
+    OwnAdapter(const OwnAdapter&) = delete;
+    OwnAdapter& operator=(const OwnAdapter&) = delete;
+
+    DataAdapter* Opened() const { return opened_ ? adapter_ : nullptr; }
+
+private:
+    DataAdapter* adapter_ = nullptr;
+    bool opened_ = false;
+};
+
+// A port takes one adapter and the module's holds phone 1's, so the floor
+// reads a twin: a second lab phone with phone 1's texts under a USB name the
+// scan does not look for, which the module therefore never serves.
+constexpr int kTwinPhone = 2;
+constexpr char kUnscannedUsbName[] = "Bench twin USB";
+constexpr const char* kTwinTexts[] = {"type_designator", "cpc", "imei", "hwid", "sw_version", "psn"};
+
+phone_lab::Phone AttachTwinOfPhoneOne() {
+    phone_lab::Phone one(1);
+    phone_lab::Phone twin = phone_lab::AddPhone(kTwinPhone, one.Get("model"));
+    for (const char* key : kTwinTexts) twin.Set(key, one.Get(key));
+    return twin.Set("usb_name", kUnscannedUsbName).Attach();
+}
+
+std::wstring ReadText(DataAdapter& adapter, const LinkRead& read) {
+    char buffer[kIdentityTextBufferSize];  // the largest the module passes
+    std::fill_n(buffer, read.bufferSize, '\0');
+    (adapter.*read.read)(buffer, read.bufferSize);
+    return platform::AnsiBufferToWide(buffer, static_cast<std::size_t>(read.bufferSize));
+}
+
+// The host calls of GetPhoneInfo without offers, in its order, with the texts
+// the phone gave and the model's picture.
+void PhoneInfoHostCalls(IPhoneInformation& info, const LinkTexts& texts, const std::vector<char>& picture) {
+    const std::wstring& version = texts[kVersionText];
+    info.SetPhoneModel(texts[kModelText].c_str());
+    if (IPhoneIdentifier* identifier = info.GetPhoneIdentifier()) identifier->SetId1(texts[kImeiText].c_str());
+    info.SetImei(texts[kImeiText].c_str());
+    info.SetHardwareId(texts[kHardwareIdText].c_str());
+    if (IFirmwareVersion* firmware = info.GetFirmwareVersion()) firmware->SetName(version.c_str());
+    if (IFirmwareVersion* firmware = info.GetFirmwareVersion()) {
+        firmware->SetId(version.c_str());
+        firmware->SetName(version.c_str());
+        firmware->SetVariant(texts[kProductCodeText].c_str());
+        firmware->SetDescription(version.c_str());
+    }
+    if (IFunctionSupport* support = info.GetFunctionSupport()) {
+        support->SetSupportFlag3(0);
+        support->SetSupportFlag1(1);
+        support->SetSupportFlag2(1);
+        support->SetSupportFlag4(1);
+        support->SetSupportFlag5(1);
+        support->SetSupportFlag6(1);
+    }
+    info.GetPhoneModel();
+    info.SetImage(picture.data(), static_cast<unsigned int>(picture.size()));
+}
+
+// What one GetPhoneInfo without offers must do, as the module does it: its
+// reads on the twin's link (each text converted to wide), its debug lines,
+// its picture read whole and its host calls.
+struct PhoneInfoFloor {
+    DataAdapter* link = nullptr;
+    ReadCounts reads{};
+    std::vector<std::wstring> debugLines;
+    std::wstring pictureFile;
+
+    void Run(IPhoneInformation& info) const {
+        LinkTexts texts;
+        for (int i = 0; i < kLinkTextCount; ++i)
+            for (int n = 0; n < reads[i]; ++n) texts[i] = ReadText(*link, kLinkReads[i]);
+        for (const std::wstring& line : debugLines) platform::DebugLine(line);
+        std::vector<char> picture;
+        if (!pictureFile.empty()) platform::ReadWholeFile(pictureFile, picture);
+        PhoneInfoHostCalls(info, texts, picture);
+    }
+};
+
+int PhoneInfoWithoutOffers(IPelmManufacturer& m, IPhoneInformation& info) {
+    rvx::bench::CopyingString error;
+    int filled = 0;
+    return m.GetPhoneInfo(L"bench", L"USB 65", 0, &info, &filled, nullptr, &error);
+}
+
+std::vector<std::wstring> LinesOf(const std::string& utf8) {
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (std::size_t end = utf8.find("\r\n"); end != std::string::npos; end = utf8.find("\r\n", start)) {
+        lines.push_back(platform::Utf8ToWide(utf8.substr(start, end - start)));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The module's debug lines of one GetPhoneInfo without offers, from its debug
+// log file in a short load of its own (clocks sped up): the timed load has no
+// log file, as the floor's lines reach none.
+std::vector<std::wstring> PhoneInfoDebugLines(const Options& options) {
+    Options quick = options;
+    quick.brief = true;
+    Session session(quick, 1, L"", true, "debug_log_file = module.log\n");
+    const std::wstring log = session.Folder() + L"module.log";
+    std::vector<char> before, after;
+    rvx::bench::CopyingPhoneInformation info;
+    if (!session.Ready() || !platform::ReadWholeFile(log, before) ||
+        PhoneInfoWithoutOffers(session.Manufacturer(), info) != 0 || !platform::ReadWholeFile(log, after))
+        return {};
+    return LinesOf(std::string(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()));
+}
+
+// The floor's host calls are the module's: both made on the test host's
+// objects, which log every call, and their logs compared.
+bool SameHostCalls(IPelmManufacturer& m, const PhoneInfoFloor& floor) {
+    hostobj::HostPhoneInformation module, harness;
+    PhoneInfoWithoutOffers(m, module);
+    floor.Run(harness);
+    return module.Calls().Texts() == harness.Calls().Texts() &&
+           module.Identifier().Calls().Texts() == harness.Identifier().Calls().Texts() &&
+           module.Firmware().Calls().Texts() == harness.Firmware().Calls().Texts() &&
+           module.Functions().Calls().Texts() == harness.Functions().Calls().Texts() &&
+           module.Image().Bytes() == harness.Image().Bytes();
+}
+
+// A run alternates rounds of module calls and as many floor runs, so both
+// meet the same machine load; a round is about this long on either target
+// (a call takes microseconds natively, a millisecond under Wine).
+constexpr double kRoundSeconds = 0.05;
+constexpr int kRoundsPerRun = 20;
+constexpr int kCalibrationCalls = 100;
+
+double RepeatedSeconds(int times, const std::function<void()>& step) {
+    return RealSecondsOf([&] {
+        for (int i = 0; i < times; ++i) step();
+    });
+}
+
+int CallsPerRound(const std::function<void()>& moduleCall) {
+    double perCall = RepeatedSeconds(kCalibrationCalls, moduleCall) / kCalibrationCalls;
+    return std::max(kCalibrationCalls, static_cast<int>(kRoundSeconds / std::max(perCall, 1e-9)));
+}
+
+std::vector<double> AlternatedRatios(const Options& options, const std::function<void()>& moduleCall,
+                                     const std::function<void()>& floorRun) {
+    const int calls = CallsPerRound(moduleCall);
+    const int rounds = options.brief ? 1 : kRoundsPerRun;
+    std::vector<double> ratios;
+    for (int run = 0; run < options.runs; ++run) {
+        double module = 0, floor = 0;
+        for (int round = 0; round < rounds; ++round) {
+            module += RepeatedSeconds(calls, moduleCall);
+            floor += RepeatedSeconds(calls, floorRun);
+        }
+        ratios.push_back(module / floor);
+    }
+    return ratios;
+}
+
+// The floor of the module's phone 1, read on its twin: the reads one module
+// call makes, its picture file and host calls checked against the module's.
+bool FillFloor(IPelmManufacturer& m, const std::wstring& moduleFolder, PhoneInfoFloor& floor) {
+    rvx::bench::CopyingPhoneInformation first;
+    int result = 0;
+    floor.reads = ReadsOf(1, [&] { result = PhoneInfoWithoutOffers(m, first); });
+    if (result != 0) return false;
+    IBinary& image = *first.GetImage();
+    floor.pictureFile =
+        FileHolding(std::vector<char>(image.GetData(), image.GetData() + image.GetSize()), moduleFolder);
+    if (!SameHostCalls(m, floor)) std::printf("  the floor's host calls differ from the module's\n");
+    return true;
+}
+
+void MeasureGetPhoneInfo(const Options& options) {
+    PhoneInfoFloor floor;
+    floor.debugLines = PhoneInfoDebugLines(options);
+    Session session(options, 1, L"", true);
+    if (!session.Ready() || floor.debugLines.empty()) {
+        std::printf("GetPhoneInfo: no phone served, or no debug lines of the module's\n");
+        return;
+    }
+    OwnAdapter link(std::atoi(AttachTwinOfPhoneOne().Get("port").c_str()));
+    floor.link = link.Opened();
+    if (!floor.link || !FillFloor(session.Manufacturer(), session.Folder(), floor)) {
+        std::printf("GetPhoneInfo: the twin's port did not open or the call failed\n");
+        return;
+    }
+    std::vector<double> ratios = AlternatedRatios(
+        options,
+        [&] {
+            rvx::bench::CopyingPhoneInformation info;
+            PhoneInfoWithoutOffers(session.Manufacturer(), info);
+        },
+        [&] {
+            rvx::bench::CopyingPhoneInformation info;
+            rvx::bench::CopyingString error;  // the host makes one for the module's call too
+            floor.Run(info);
+        });
+    int reads = 0;
+    for (int count : floor.reads) reads += count;
+    PrintRatio("GetPhoneInfo, no offers (" + std::to_string(reads) + " reads, " +
+                   std::to_string(floor.debugLines.size()) + " lines) / its floor",
+               ratios, 2);
+}
+
 // ---- the package scan: N offered packages / the XML engine loading them ----
 
 // The floor: one document of the same XML engine loading every file, as the
@@ -539,6 +836,8 @@ void MeasurePackageScan(const Options& options) {
                 result = session.Manufacturer().GetPhoneInfo(L"bench", L"USB 65", 1, &info, &filled, &update, &error);
             });
             if (result != 0 || filled != 1) std::printf("  GetPhoneInfo answered %d, offers %d\n", result, filled);
+            // A scan that loaded nothing would be fast for nothing (the offer settings may pass the newest only).
+            if (update.Versions().Size() == 0) std::printf("  no package offered\n");
             ratios.push_back(module / EngineLoadSeconds(packages.Files()));
         }
         PrintRatio("package scan, " + std::to_string(count) + " offered / the engine loading them", ratios, 1.2);
@@ -655,6 +954,7 @@ int main(int argc, char** argv) {
         {"memory", MeasureMemory},
         {"packages", MeasurePackageScan},
         {"models", MeasureGetAllModels},
+        {"info", MeasureGetPhoneInfo},  // GetPhoneInfo without offers
         {"update-log", MeasureUpdateWithDebugLog},
     };
     for (const auto& [name, measure] : figures)

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "formats/vpl/package_folder.h"
 #include "platform/platform.h"
@@ -43,16 +46,44 @@ bool OpensLikeADocument(const unsigned char* bytes, std::size_t size) {
     return first == '<' || first == ' ' || first == '\t' || first == '\r' || first == '\n';
 }
 
-// A cheap look before the XML engine reads the file whole: a file that is
-// missing, empty, larger than any VPL file or that cannot open a document is
-// not loadable.
-bool MayBeAVplDocument(const std::wstring& path) {
-    const std::int64_t size = platform::FileSize(path);
-    if (size <= 0 || size > kMaxVplFileBytes) return false;
-    platform::File file = platform::File::Open(path, platform::FileMode::Read);
-    unsigned char opening[kOpeningBytes] = {};
-    const std::size_t got = file.Read(opening, sizeof opening);
-    return OpensLikeADocument(opening, got);
+// A file this small is read whole at once; a larger one is looked at first.
+// VPL files are a few kilobytes.
+constexpr std::size_t kReadAtOnceBytes = std::size_t(64) << 10;
+
+// The bytes of a file that may be a VPL document, read once, straight from
+// the system, for the XML engine to load: a file that is missing, empty,
+// larger than any VPL file or whose first bytes cannot open a document is
+// not loadable, and a large one of those (a flash image) is not read further.
+// `listedSize` is the size the folder's listing gave.
+bool ReadVplCandidate(const std::wstring& path, std::int64_t listedSize, std::vector<char>& bytes) {
+    if (listedSize <= 0 || listedSize > kMaxVplFileBytes) return false;
+    platform::File file = platform::File::Open(path, platform::FileMode::ReadDirect);
+    const std::size_t toTheEnd = static_cast<std::size_t>(listedSize) + 1;  // one byte more shows the end
+    bytes.resize(toTheEnd <= kReadAtOnceBytes ? toTheEnd : kOpeningBytes);
+    std::size_t got = file.Read(bytes.data(), bytes.size());
+    if (!OpensLikeADocument(reinterpret_cast<const unsigned char*>(bytes.data()), std::min(got, kOpeningBytes)))
+        return false;
+    // Read on to the end, past the listed size when the file grew since, within the bound.
+    while (got == bytes.size() && !file.ReadFailed()) {
+        if (got > static_cast<std::size_t>(kMaxVplFileBytes)) return false;
+        bytes.resize(got < toTheEnd ? toTheEnd : static_cast<std::size_t>(kMaxVplFileBytes) + 1);
+        got += file.Read(bytes.data() + got, bytes.size() - got);
+    }
+    bytes.resize(got);
+    return !file.ReadFailed();
+}
+
+// The offers and their merge follow the listing: one order on every system.
+// Each name's key is made once; a comparison of names would make it each time.
+void SortByFileName(std::vector<platform::DirectoryEntry>& listing) {
+    std::vector<std::pair<std::u32string, std::size_t>> order;
+    order.reserve(listing.size());
+    for (std::size_t i = 0; i < listing.size(); ++i) order.emplace_back(platform::FileNameOrderKey(listing[i].name), i);
+    std::sort(order.begin(), order.end());
+    std::vector<platform::DirectoryEntry> sorted;
+    sorted.reserve(listing.size());
+    for (const auto& entry : order) sorted.push_back(std::move(listing[entry.second]));
+    listing = std::move(sorted);
 }
 
 // Text before the last underscore; all of it when there is none.
@@ -131,18 +162,23 @@ CVPLConfig::~CVPLConfig() {
 }
 
 int CVPLConfig::LoadVpl(const std::wstring& fileName, const std::wstring& productCode) {
+    return LoadListedVpl(fileName, platform::FileSize(PackageFolder() + fileName), productCode);
+}
+
+int CVPLConfig::LoadListedVpl(const std::wstring& fileName, std::int64_t listedSize, const std::wstring& productCode) {
     if (document.isNull()) {
         Log(L"[ServiceModule00006]No msxml dll");
         return 0;
     }
     const std::wstring path = PackageFolder() + fileName;
-    if (!MayBeAVplDocument(path)) {
+    std::vector<char> bytes;
+    if (!ReadVplCandidate(path, listedSize, bytes)) {
         // As a failed load does, the refusal leaves the document empty.
         document.loadXML(L"");
         Log(L"[ServiceModule00006]Not Load File");
         return 0;
     }
-    if (!document.load(path)) {
+    if (!document.loadBytes(std::string_view(bytes.data(), bytes.size()), path)) {
         Log(L"[ServiceModule00006]Not Load File");
         return 0;
     }
@@ -167,10 +203,7 @@ bool CVPLConfig::FindPackages(const std::wstring& typeDesignator, const std::wst
         Log(L"[ServiceModule00006]Invalid Vpl File handle\n");
         return false;
     }
-    // The offers and their merge follow the listing: one order on every system.
-    std::sort(listing.begin(), listing.end(), [](const platform::DirectoryEntry& a, const platform::DirectoryEntry& b) {
-        return platform::CompareFileNames(a.name, b.name) < 0;
-    });
+    SortByFileName(listing);
     const std::wstring excluded = kExcludedName;
     MergeIndex merge(entries);
     for (const platform::DirectoryEntry& entry : listing) {
@@ -179,7 +212,7 @@ bool CVPLConfig::FindPackages(const std::wstring& typeDesignator, const std::wst
         const std::size_t u1 = name.find(L'_');
         const std::size_t u2 = u1 == std::wstring::npos ? std::wstring::npos : name.find(L'_', u1 + 1);
         if (name.compare(0, excluded.size(), excluded) == 0) continue;
-        if (LoadVpl(name, productCode) != 1) continue;
+        if (LoadListedVpl(name, entry.size, productCode) != 1) continue;
         if (u1 == std::wstring::npos || name.compare(0, u1, designator) != 0 || u1 != designator.size()) continue;
         if (u2 != std::wstring::npos && Slice(name, u1 + 1, u2) == productCode) {
             name.erase(u1 + 1, u2 - u1);

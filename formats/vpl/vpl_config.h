@@ -2,6 +2,7 @@
 // CVPLConfig: finds the firmware packages in the package folder that fit a
 // phone, by the product codes their VPL files name. Used on one thread only,
 // the host thread of the operation that owns it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     static constexpr const wchar_t* kExcludedName = L"QH102_19.013_001";
 
 private:
+    // LoadVpl with the file's size as the folder's listing gave it.
+    int LoadListedVpl(const std::wstring& fileName, std::int64_t listedSize, const std::wstring& productCode);
+
     xml::ComScope com_;  // first in, last out: outlives every handle below
     xml::DomDocument document;
     xml::DomElement root;

@@ -179,6 +179,11 @@ public:
     // Replaces the content with the file at `path`; false (no error) when the
     // file is missing, unreadable or not well-formed, leaving the document empty.
     bool load(const std::wstring& path) const;
+    // The same from the bytes of the file at `path` as read: the encoding is
+    // found from the bytes as `load` finds it, so both give one document.
+    // `path` names the document (libxml2 takes it as the base; the COM DOM
+    // keeps none for bytes). An empty text does not load.
+    bool loadBytes(std::string_view bytes, const std::wstring& path) const;
     // The same from a whole document as text.
     bool loadXML(const std::wstring& text) const;
     // Writes the document to `path`, creating or replacing it, in the encoding

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/common/module_time.h"
 #include "platform/common/no_destructor.h"
 #include "platform/platform.h"
 
@@ -30,12 +31,12 @@ double ModuleMsAt(const ClockState& c, RealClock::time_point t) {
     return c.moduleBaseMs + realMs * c.factor;
 }
 
-RealClock::duration RealDurationOf(std::uint32_t moduleMs) {
+}  // namespace
+
+std::chrono::steady_clock::duration RealDurationOf(std::uint32_t moduleMs) {
     double realMs = moduleMs / ClockFactor();
     return std::chrono::duration_cast<RealClock::duration>(std::chrono::duration<double, std::milli>(realMs));
 }
-
-}  // namespace
 
 void SetClockFactor(double factor) {
     ClockState& c = Clock();
@@ -66,43 +67,6 @@ bool WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& l
 void SleepMs(std::uint32_t ms) {
     Signal never;
     never.WaitFor(ms);
-}
-
-struct Signal::State {
-    mutable std::mutex lock;
-    mutable std::condition_variable changed;
-    bool set = false;
-};
-
-Signal::Signal() : state_(new State) {}
-Signal::~Signal() = default;
-
-// Notifies under the lock: a waiter that returns may destroy the signal at
-// once, and must not find Set still touching it.
-void Signal::Set() {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    state_->set = true;
-    state_->changed.notify_all();
-}
-
-void Signal::Reset() {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    state_->set = false;
-}
-
-bool Signal::IsSet() const {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    return state_->set;
-}
-
-bool Signal::WaitFor(std::uint32_t ms) const {
-    std::unique_lock<std::mutex> guard(state_->lock);
-    return WaitUntil(state_->changed, guard, ms, [this] { return state_->set; });
-}
-
-void Signal::Wait() const {
-    std::unique_lock<std::mutex> guard(state_->lock);
-    state_->changed.wait(guard, [this] { return state_->set; });
 }
 
 }  // namespace rvx::platform

@@ -39,15 +39,19 @@ File& File::operator=(File&& other) noexcept {
 File File::Open(const std::wstring& path, FileMode mode) {
     File file;
     file.mode_ = mode;
-    file.handle_ = CurrentFileCalls().open(path, OpenModeOf(mode));
+    const FileCalls& calls = CurrentFileCalls();
+    file.handle_ = mode == FileMode::ReadDirect ? calls.openDirect(path) : calls.open(path, OpenModeOf(mode));
     return file;
 }
 
 File File::OpenUtf8(const std::string& path, FileMode mode) { return Open(Utf8ToWide(path), mode); }
 
+bool File::IsReadMode() const { return mode_ == FileMode::Read || mode_ == FileMode::ReadDirect; }
+
 std::size_t File::Read(void* buffer, std::size_t size) {
-    if (!handle_ || mode_ != FileMode::Read || size == 0 || readFailed_) return 0;
+    if (!handle_ || !IsReadMode() || size == 0 || readFailed_) return 0;
     const FileCalls& calls = CurrentFileCalls();
+    if (mode_ == FileMode::ReadDirect) return calls.readDirect(handle_, buffer, size, readFailed_);
     std::size_t got = calls.read(handle_, buffer, size);
     if (got < size && calls.readFailed(handle_)) readFailed_ = true;
     return got;
@@ -65,7 +69,7 @@ bool File::WriteAll(const void* data, std::size_t size) {
 }
 
 bool File::Write(const void* data, std::size_t size) {
-    if (!handle_ || mode_ == FileMode::Read) return false;
+    if (!handle_ || IsReadMode()) return false;
     if (size == 0) return true;
     if (data == nullptr) return false;
     if (mode_ != FileMode::WriteText) return WriteAll(data, size);
@@ -80,13 +84,15 @@ bool File::Write(const void* data, std::size_t size) {
 }
 
 bool File::Flush() {
-    if (!handle_ || mode_ == FileMode::Read) return false;
+    if (!handle_ || IsReadMode()) return false;
     return CurrentFileCalls().flush(handle_);
 }
 
 bool File::Close() {
     if (!handle_) return true;
-    return CurrentFileCalls().close(std::exchange(handle_, nullptr));
+    const FileCalls& calls = CurrentFileCalls();
+    void* handle = std::exchange(handle_, nullptr);
+    return mode_ == FileMode::ReadDirect ? calls.closeDirect(handle) : calls.close(handle);
 }
 
 bool RemoveFile(const std::wstring& path) { return CurrentFileCalls().remove(path); }

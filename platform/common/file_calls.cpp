@@ -18,8 +18,9 @@ std::size_t WriteStream(void* file, const void* data, std::size_t size) {
 bool FlushStream(void* file) { return std::fflush(Stream(file)) == 0; }
 bool CloseStream(void* file) { return std::fclose(Stream(file)) == 0; }
 
-const FileCalls kSystemCalls{&OpenNativeFile, &ReadStream,  &StreamFailed,    &WriteStream,
-                             &FlushStream,    &CloseStream, &RemoveNativeFile};
+const FileCalls kSystemCalls{&OpenNativeFile,       &ReadStream,           &StreamFailed,     &WriteStream,
+                             &FlushStream,          &CloseStream,          &RemoveNativeFile, &OpenDirectNativeFile,
+                             &ReadDirectNativeFile, &CloseDirectNativeFile};
 
 std::atomic<const FileCalls*> current{&kSystemCalls};
 

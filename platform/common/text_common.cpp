@@ -241,4 +241,24 @@ int CompareFileNames(std::wstring_view a, std::wstring_view b) {
     return CompareUnits(a, b, [](char16_t unit) { return static_cast<char32_t>(unit); });
 }
 
+namespace {
+
+// Each unit one above its mapped value, so the end of a part (0) comes
+// before any unit, as a prefix does in CompareUnits.
+template <typename Map>
+void AppendUnits(std::u32string& key, std::wstring_view text, Map unit) {
+    for (Utf16Units units(text); !units.AtEnd();) key += unit(units.Next()) + 1;
+    key += U'\0';
+}
+
+}  // namespace
+
+std::u32string FileNameOrderKey(std::wstring_view name) {
+    std::u32string key;
+    key.reserve(2 * name.size() + 2);
+    AppendUnits(key, name, [](char16_t unit) { return CapitalLetter(unit); });
+    AppendUnits(key, name, [](char16_t unit) { return static_cast<char32_t>(unit); });
+    return key;
+}
+
 }  // namespace rvx::platform

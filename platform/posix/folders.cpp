@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +26,10 @@ std::wstring FolderOf(const std::string& file) {
     std::string::size_type slash = file.rfind('/');
     return Utf8ToWide(slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1));
 }
+
+// A descriptor travels as a pointer one above it, so descriptor 0 is not null.
+void* HandleOf(int descriptor) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor) + 1); }
+int DescriptorOf(void* file) { return static_cast<int>(reinterpret_cast<std::intptr_t>(file) - 1); }
 
 }  // namespace
 
@@ -65,15 +71,16 @@ bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, s
     entries.clear();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(Narrow(folder).c_str()), closedir);
     if (!dir) return false;
-    std::string base = Narrow(WithTrailingSeparator(folder));
+    // Each entry is looked up in the open folder, not by its whole path again.
+    const int folderDescriptor = dirfd(dir.get());
     while (dirent* item = readdir(dir.get())) {
         std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         std::wstring wideName = Utf8ToWide(name);
         if (!WildcardMatch(pattern, wideName)) continue;
         struct stat info {};
-        bool isDirectory = stat((base + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        entries.push_back({wideName, isDirectory});
+        const bool found = fstatat(folderDescriptor, name.c_str(), &info, 0) == 0;
+        entries.push_back({wideName, found && S_ISDIR(info.st_mode), found ? std::int64_t{info.st_size} : -1});
     }
     return true;
 }
@@ -129,5 +136,28 @@ void* OpenNativeFile(const std::wstring& path, const char* mode) {
 }
 
 bool RemoveNativeFile(const std::wstring& path) { return unlink(Narrow(path).c_str()) == 0; }
+
+void* OpenDirectNativeFile(const std::wstring& path) {
+    const int descriptor = open(Narrow(path).c_str(), O_RDONLY | O_CLOEXEC);
+    return descriptor < 0 ? nullptr : HandleOf(descriptor);
+}
+
+std::size_t ReadDirectNativeFile(void* file, void* buffer, std::size_t size, bool& failed) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t count = read(DescriptorOf(file), static_cast<char*>(buffer) + got, size - got);
+        if (count > 0) {
+            got += static_cast<std::size_t>(count);
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
+            failed = true;
+            break;
+        }
+    }
+    return got;
+}
+
+bool CloseDirectNativeFile(void* file) { return close(DescriptorOf(file)) == 0; }
 
 }  // namespace rvx::platform

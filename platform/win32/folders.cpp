@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -88,7 +89,8 @@ bool TryListDirectory(const std::wstring& folder, const std::wstring& pattern, s
     do {
         std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
-        entries.push_back({std::move(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        const std::int64_t size = (static_cast<std::int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        entries.push_back({std::move(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, size});
     } while (FindNextFileW(search.get(), &found));
     return true;
 }
@@ -145,5 +147,30 @@ void* OpenNativeFile(const std::wstring& path, const char* mode) {
 }
 
 bool RemoveNativeFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+// A folder does not open: CreateFileW opens one only when asked for backup semantics.
+void* OpenDirectNativeFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+std::size_t ReadDirectNativeFile(void* file, void* buffer, std::size_t size, bool& failed) {
+    constexpr std::size_t kMaxReadBytes = std::size_t(1) << 30;  // within a DWORD
+    std::size_t got = 0;
+    while (got < size) {
+        const DWORD asked = static_cast<DWORD>((std::min)(size - got, kMaxReadBytes));
+        DWORD read = 0;
+        if (!ReadFile(static_cast<HANDLE>(file), static_cast<char*>(buffer) + got, asked, &read, nullptr)) {
+            failed = true;
+            break;
+        }
+        if (read == 0) break;
+        got += read;
+    }
+    return got;
+}
+
+bool CloseDirectNativeFile(void* file) { return CloseHandle(static_cast<HANDLE>(file)) != 0; }
 
 }  // namespace rvx::platform

@@ -161,6 +161,8 @@ TEST_F(XmlDom, LoadOfWhatIsNotADocumentGivesFalseAndAnEmptyDocument) {
         {"not XML", [&] { return LoadBytes("\x89PNG\r\n\x1a\n binary"); }},
         {"two roots", [&] { return LoadBytes("<a/><b/>"); }},
         {"empty text", [&] { return document_.loadXML(L""); }},
+        {"no bytes", [&] { return document_.loadBytes("", folder_ / L"good.xml"); }},
+        {"truncated bytes", [&] { return document_.loadBytes("<a><b>1</b>", folder_ / L"good.xml"); }},
         {"malformed text", [&] { return document_.loadXML(L"<a><b></a>"); }},
     };
     for (const auto& [name, load] : cases) {
@@ -179,6 +181,19 @@ TEST_F(XmlDom, HandlesOutliveALoadThatReplacesTheDocument) {
     EXPECT_EQ(document_.selectNodes("//b").get_length(), 0);
 }
 
+// Each selection searches its own node's document, whichever the document
+// loaded since (libxml2 hands its XPath context on from load to load).
+TEST_F(XmlDom, SelectionsAfterALoadSearchTheirOwnDocument) {
+    ASSERT_TRUE(document_.loadXML(L"<a><b>1</b><b>2</b></a>"));
+    DomElement earlier = document_.get_documentElement();
+    EXPECT_EQ(earlier.selectSingleNode("b[2]").get_nodeTypedValue(), L"2");
+    ASSERT_TRUE(document_.loadXML(L"<c><b>3</b></c>"));
+    EXPECT_EQ(document_.selectSingleNode("//b[last()]").get_nodeTypedValue(), L"3");
+    EXPECT_EQ(document_.selectSingleNode("/c/b[position() = 1]").get_nodeTypedValue(), L"3");
+    EXPECT_EQ(earlier.selectNodes("b").get_length(), 2);
+    EXPECT_EQ(earlier.selectSingleNode("//b[last()]").get_nodeTypedValue(), L"2");
+}
+
 TEST_F(XmlDom, FileOfEitherEncodingLoads) {
     ASSERT_TRUE(LoadBytes("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>"));
     EXPECT_EQ(RootText(), L"caf\u00E9");
@@ -186,6 +201,48 @@ TEST_F(XmlDom, FileOfEitherEncodingLoads) {
     EXPECT_EQ(RootText(), L"caf\u00E9");
     ASSERT_TRUE(LoadBytes("<a>caf\xC3\xA9</a>"));
     EXPECT_EQ(RootText(), L"caf\u00E9");
+}
+
+// UTF-16 of a text within the BMP, in either byte order, after its mark.
+std::string Utf16WithMark(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : text) {
+        const char high = static_cast<char>((c >> 8) & 0xFF), low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// The VPL reader loads the bytes it read: the engine must find their encoding
+// as its load by path does, and give the same document.
+TEST_F(XmlDom, BytesLoadAsTheFileOfThoseBytesDoes) {
+    const std::wstring utf16 = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>caf\u00E9 \u20AC</a>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const wchar_t* text;  // the root's text; null when it does not load
+    } cases[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>caf\xC3\xA9 \xE2\x82\xAC</a>", L"caf\u00E9 \u20AC"},
+        {"UTF-8 undeclared", "<a>caf\xC3\xA9</a>", L"caf\u00E9"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?><a>caf\xC3\xA9</a>", L"caf\u00E9"},
+        {"UTF-16 little-endian", Utf16WithMark(utf16, false), L"caf\u00E9 \u20AC"},
+        {"UTF-16 big-endian", Utf16WithMark(utf16, true), L"caf\u00E9 \u20AC"},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>", L"caf\u00E9"},
+        {"malformed", "<a>caf\xC3\xA9", nullptr},
+    };
+    for (const auto& c : cases) {
+        folder_.Write(L"input.xml", c.bytes);
+        const std::wstring path = folder_ / L"input.xml";
+        ASSERT_EQ(document_.load(path), c.text != nullptr) << c.name;
+        const std::wstring byPath = document_.get_xml();
+        DomDocument fromBytes = Fresh();
+        ASSERT_EQ(fromBytes.loadBytes(c.bytes, path), c.text != nullptr) << c.name;
+        EXPECT_EQ(fromBytes.get_xml(), byPath) << c.name;
+        if (c.text) {
+            EXPECT_EQ(fromBytes.get_documentElement().get_nodeTypedValue(), c.text) << c.name;
+        }
+    }
 }
 
 // ---- reading -------------------------------------------------------------------------

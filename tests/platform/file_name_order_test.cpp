@@ -51,6 +51,7 @@ TEST(FileNameOrder, UpperCasedUtf16CodeUnitsOrdinally) {
         EXPECT_LT(CompareFileNames(c.before, c.after), 0) << shown;
         EXPECT_GT(CompareFileNames(c.after, c.before), 0) << shown;
         EXPECT_EQ(CompareFileNames(c.before, c.before), 0) << shown;
+        EXPECT_LT(FileNameOrderKey(c.before), FileNameOrderKey(c.after)) << shown;
     }
 }
 

@@ -171,6 +171,10 @@ TEST_F(FilesTest, EveryFailingFileCallIsReported) {
         std::vector<char> read;
         bool readable = call != Call::Open && call != Call::Read;
         EXPECT_EQ(ReadWholeFile(path, read), readable);
+        File direct = File::Open(path, FileMode::ReadDirect);
+        read.assign(5001, '\0');
+        const std::size_t got = direct.Read(read.data(), read.size());
+        EXPECT_EQ(got == 5000 && !direct.ReadFailed(), readable);
         bool writable = call == Call::Read;
         EXPECT_EQ(WriteWholeFile(scratch_ / L"written.bin", "data", 4), writable);
         EXPECT_EQ(WriteWholeFile(scratch_ / L"written.txt", "a\nb", 3, FileMode::WriteText), writable);
@@ -192,6 +196,40 @@ TEST_F(FilesTest, AReadErrorIsToldFromTheEnd) {
     File failing = File::Open(path, FileMode::Read);
     EXPECT_EQ(failing.Read(buffer, sizeof buffer), 0u);
     EXPECT_TRUE(failing.ReadFailed());
+}
+
+// The package scan reads each file whole in few reads, straight from the system.
+TEST_F(FilesTest, ADirectReadGivesEveryByteAndTellsTheEnd) {
+    std::string bytes;
+    while (bytes.size() < 70000) bytes += AllByteValues();  // past any stream's buffer
+    std::wstring path = scratch_ / L"direct.bin";
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    File file = File::Open(path, FileMode::ReadDirect);
+    ASSERT_TRUE(file.IsOpen());
+    std::string read(bytes.size() + 1, '\0');
+    EXPECT_EQ(file.Read(read.data(), 10), 10u);
+    EXPECT_EQ(file.Read(read.data() + 10, read.size() - 10), bytes.size() - 10);
+    read.resize(bytes.size());
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(file.Read(read.data(), 1), 0u);
+    EXPECT_FALSE(file.ReadFailed());
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_FALSE(file.Flush());
+    EXPECT_TRUE(file.Close());
+}
+
+// A folder opens on POSIX but gives no bytes; Windows does not open it.
+TEST_F(FilesTest, ADirectReadOfAFolderOrAMissingFileGivesNothing) {
+    for (const std::wstring& path : {scratch_.Path(), scratch_ / L"missing.bin"}) {
+        File file = File::Open(path, FileMode::ReadDirect);
+        char buffer[8];
+        EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u) << WideToUtf8(path);
+        if (file.IsOpen()) {
+            EXPECT_TRUE(file.ReadFailed()) << WideToUtf8(path);
+        }
+    }
+    File missing = File::Open(scratch_ / L"missing.bin", FileMode::ReadDirect);
+    EXPECT_FALSE(missing.IsOpen());
 }
 
 TEST_F(FilesTest, AFailedCloseFailsTheWrite) {

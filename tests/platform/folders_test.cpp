@@ -191,6 +191,19 @@ TEST_F(ListDirectoryTest, MarksFolders) {
         EXPECT_EQ(entry.isDirectory, entry.name == L"sub.vpl") << WideToUtf8(entry.name);
 }
 
+// The package scan takes a file's size from the listing rather than asking again.
+TEST_F(ListDirectoryTest, GivesEachFileItsSize) {
+    ASSERT_TRUE(test::WriteBytes(scratch_ / L"empty.bin", ""));
+    ASSERT_TRUE(test::WriteBytes(scratch_ / L"large.bin", std::string(70000, 'x')));
+    for (const DirectoryEntry& entry : ListDirectory(scratch_.Path())) {
+        if (entry.isDirectory) continue;
+        EXPECT_EQ(entry.size, FileSize(scratch_ / entry.name)) << WideToUtf8(entry.name);
+    }
+    std::vector<DirectoryEntry> large = ListDirectory(scratch_.Path(), L"large.bin");
+    ASSERT_EQ(large.size(), 1u);
+    EXPECT_EQ(large[0].size, 70000);
+}
+
 TEST_F(ListDirectoryTest, AcceptsAFolderWithTrailingSeparator) {
     EXPECT_EQ(ListDirectory(WithTrailingSeparator(scratch_.Path()), L"*.txt").size(), 1u);
 }

@@ -248,6 +248,27 @@ TEST(ProgressReporterRealClock, ReportArrivesAboutOneSecondLateBeforeDestruction
     EXPECT_LE(reports[0].leftMs, end);
 }
 
+// An operation pacing its steps by the delivery's own second reports at the
+// moment a delivery falls due; that report must be the delivery's, not the
+// start of one of its own a second later. Made a little after that moment,
+// so a delivery without its grace always misses it.
+TEST(ProgressReporterRealClock, ReportAtTheMomentADeliveryFallsDueIsDeliveredWithIt) {
+    constexpr std::uint32_t kLateByMs = 25;
+    static_assert(kLateByMs < kProgressDeliveryGraceMs / 2, "the report must fall well inside the grace");
+    ProgressHost host;
+    {
+        ProgressReporter reporter(&host, kCaller);
+        reporter.Report(1, L"first", 1, 1);
+        platform::SleepMs(kDelayMs + kLateByMs);
+        reporter.Report(1, L"due with the first", 2, 2);
+        platform::SleepMs(kDelayMs / 4);  // the operation goes on: no close cuts the wait short
+    }
+
+    auto reports = host.Delivered();
+    ASSERT_EQ(reports.size(), 1u);
+    ExpectValues(reports[0], 1, L"due with the first", 2, 2);
+}
+
 TEST(ProgressReporterRealClock, NeverReportingWaitsForNothing) {
     ProgressHost host;
     std::int64_t took = Timed([&] { ProgressReporter reporter(&host, kCaller); });

@@ -38,10 +38,7 @@ private:
     static const FileCalls& System() { return SystemFileCalls(); }
 
     static void* Open(const std::wstring& path, const char* mode) {
-        if (FileCallFaults* active = active_.load()) {
-            std::lock_guard<std::mutex> guard(active->lock_);
-            active->opened_.push_back(path);
-        }
+        Record(path);
         return Failing(Call::Open) ? nullptr : System().open(path, mode);
     }
     static std::size_t Read(void* file, void* buffer, std::size_t size) {
@@ -61,7 +58,36 @@ private:
     }
     static bool Remove(const std::wstring& path) { return !Failing(Call::Remove) && System().remove(path); }
 
-    static FileCalls Table() { return FileCalls{&Open, &Read, &ReadFailed, &Write, &Flush, &Close, &Remove}; }
+    // FileMode::ReadDirect's calls fail and count alike.
+    static void* OpenDirect(const std::wstring& path) {
+        Record(path);
+        return Failing(Call::Open) ? nullptr : System().openDirect(path);
+    }
+    static std::size_t ReadDirect(void* file, void* buffer, std::size_t size, bool& failed) {
+        if (Failing(Call::Read)) {
+            failed = true;
+            return 0;
+        }
+        std::size_t got = System().readDirect(file, buffer, size, failed);
+        if (FileCallFaults* active = active_.load()) active->bytesRead_ += got;
+        return got;
+    }
+    static bool CloseDirect(void* file) {
+        bool closed = System().closeDirect(file);
+        return closed && !Failing(Call::Close);
+    }
+
+    static void Record(const std::wstring& path) {
+        if (FileCallFaults* active = active_.load()) {
+            std::lock_guard<std::mutex> guard(active->lock_);
+            active->opened_.push_back(path);
+        }
+    }
+
+    static FileCalls Table() {
+        return FileCalls{&Open,  &Read,   &ReadFailed, &Write,      &Flush,
+                         &Close, &Remove, &OpenDirect, &ReadDirect, &CloseDirect};
+    }
 
     static inline std::atomic<FileCallFaults*> active_{nullptr};
     mutable std::mutex lock_;

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "formats/xml/com_error.h"
@@ -85,6 +87,20 @@ public:
         variant.reset();
         V_VT(&variant.v_) = VT_BSTR;
         V_BSTR(&variant.v_) = copy.release();
+    }
+
+    // A variant holding a copy of `bytes` as an array of bytes (VT_ARRAY | VT_UI1).
+    static void MakeBytes(UniqueVariant& variant, std::string_view bytes) {
+        variant.reset();
+        SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+        if (!array) throw ComError(kE_OUTOFMEMORY);
+        V_VT(&variant.v_) = VT_ARRAY | VT_UI1;
+        V_ARRAY(&variant.v_) = array;  // the variant owns it from here
+        void* data = nullptr;
+        HRESULT hr = SafeArrayAccessData(array, &data);
+        if (FAILED(hr)) throw ComError(hr);
+        if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+        SafeArrayUnaccessData(array);
     }
 
     VARIANT& get() noexcept { return v_; }

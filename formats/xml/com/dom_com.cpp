@@ -296,14 +296,32 @@ DomAttribute DomNamedNodeMap::getNamedItem(std::string_view name) const {
 
 // ---- IXMLDOMDocument ----------------------------------------------------------
 
+namespace {
+
+bool LoadFrom(IXMLDOMDocument* document, UniqueVariant& source) {
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    Check(document->load(source.get(), &loaded), document, IID_IXMLDOMDocument);
+    return loaded == VARIANT_TRUE;
+}
+
+}  // namespace
+
 bool DomDocument::load(const std::wstring& path) const {
     DomCall call;
     IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
     UniqueVariant source;
     UniqueVariant::MakeString(source, path);
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    Check(document->load(source.get(), &loaded), document, IID_IXMLDOMDocument);
-    return loaded == VARIANT_TRUE;
+    return LoadFrom(document, source);
+}
+
+// An array of bytes, not a text: the DOM finds the encoding from the bytes as
+// its load by path does (loadXML of a decoded text would not).
+bool DomDocument::loadBytes(std::string_view bytes, const std::wstring& /*path*/) const {
+    DomCall call;
+    IXMLDOMDocument* document = Target<IXMLDOMDocument>(ref_);
+    UniqueVariant source;
+    UniqueVariant::MakeBytes(source, bytes);
+    return LoadFrom(document, source);
 }
 
 bool DomDocument::loadXML(const std::wstring& text) const {

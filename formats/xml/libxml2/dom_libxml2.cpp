@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,21 @@ namespace rvx::xml {
 
 namespace detail {
 
+struct XPathContextFree {
+    void operator()(xmlXPathContextPtr context) const { xmlXPathFreeContext(context); }
+};
+using XPathContext = std::unique_ptr<xmlXPathContext, XPathContextFree>;
+
 struct Tree {
     xmlDocPtr doc = nullptr;
     std::vector<xmlNodePtr> loose;
+    // The XPath context of the tree's selections, kept from one to the next
+    // and handed on to the tree its document loads next: making one registers
+    // every XPath function in a table, most of the cost of a selection (a
+    // package scan selects once per file). A selection that finds it in use
+    // (another thread) makes one of its own.
+    std::mutex xpathLock;
+    XPathContext xpath;
 
     Tree() : doc(xmlNewDoc(BAD_CAST "1.0")) {
         if (!doc) throw ComError(kE_OUTOFMEMORY);
@@ -376,13 +389,14 @@ void KeepDeclaration(xmlDocPtr doc, const std::string& data) {
 
 // Parses a whole document; null when it is not well-formed. No external
 // entity, no external DTD, no network; libxml2's expansion limits stay on.
-xmlDocPtr Parse(const char* data, std::size_t size, const char* encoding) {
+// `url` (UTF-8, may be null) names the document.
+xmlDocPtr Parse(const char* data, std::size_t size, const char* encoding, const char* url = nullptr) {
     // A text that does not fit libxml2's int sizes is refused like a malformed one.
     if (size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     Libxml2ErrorRoute route;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context) throw ComError(kE_OUTOFMEMORY);
-    xmlDocPtr doc = xmlCtxtReadMemory(context, data, static_cast<int>(size), nullptr, encoding, kParseOptions);
+    xmlDocPtr doc = xmlCtxtReadMemory(context, data, static_cast<int>(size), url, encoding, kParseOptions);
     if (doc && (!context->wellFormed || !xmlDocGetRootElement(doc))) {
         xmlFreeDoc(doc);
         doc = nullptr;
@@ -553,7 +567,12 @@ void InitialiseLibxml2Once() {
 }
 
 void ReplaceTree(Object* document, xmlDocPtr parsed) {
-    document->tree = parsed ? std::make_shared<Tree>(parsed) : std::make_shared<Tree>();
+    std::shared_ptr<Tree> next = parsed ? std::make_shared<Tree>(parsed) : std::make_shared<Tree>();
+    Tree& previous = *document->tree;
+    std::unique_lock<std::mutex> idle(previous.xpathLock, std::try_to_lock);
+    if (idle.owns_lock()) next->xpath = std::move(previous.xpath);
+    idle = {};
+    document->tree = std::move(next);
 }
 
 void CheckName(const std::string& name) {
@@ -609,10 +628,17 @@ xmlNodePtr ContextNode(Object* self) { return NodeOf(self); }
 std::vector<xmlNodePtr> Select(Object* self, std::string_view xpath) {
     std::string expression = NarrowToUtf8(xpath);
     Libxml2ErrorRoute route;
-    xmlDocPtr doc = self->tree->doc;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc);
+    Tree& tree = *self->tree;
+    std::unique_lock<std::mutex> kept(tree.xpathLock, std::try_to_lock);
+    detail::XPathContext own;
+    detail::XPathContext& slot = kept.owns_lock() ? tree.xpath : own;
+    if (!slot) slot.reset(xmlXPathNewContext(tree.doc));
+    xmlXPathContextPtr context = slot.get();
     if (!context) throw ComError(kE_OUTOFMEMORY);
-    std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> ownedContext(context, xmlXPathFreeContext);
+    // A kept context may come from another document or an earlier selection.
+    context->doc = tree.doc;
+    context->contextSize = -1;
+    context->proximityPosition = -1;
     context->node = ContextNode(self);
     context->error = [](void*, xmlErrorPtr) {};
     xmlXPathObjectPtr result = xmlXPathEvalExpression(Chars(expression), context);
@@ -735,12 +761,28 @@ DomAttribute DomNamedNodeMap::getNamedItem(std::string_view name) const {
 
 // ---- document -------------------------------------------------------------------
 
+namespace {
+
+// A file's bytes, the encoding found from them, the path as the document's name.
+bool LoadFileBytes(Object* document, std::string_view bytes, const std::wstring& path) {
+    const std::string url = ToUtf8(path);
+    xmlDocPtr parsed = Parse(bytes.data(), bytes.size(), nullptr, url.c_str());
+    ReplaceTree(document, parsed);
+    return parsed != nullptr;
+}
+
+}  // namespace
+
 bool DomDocument::load(const std::wstring& path) const {
     Object* self = Target(ref_);
     std::vector<char> bytes;
-    xmlDocPtr parsed = ReadDocumentFile(path, bytes) ? Parse(bytes.data(), bytes.size(), nullptr) : nullptr;
-    ReplaceTree(self, parsed);
-    return parsed != nullptr;
+    if (!ReadDocumentFile(path, bytes)) bytes.clear();  // an empty text does not load
+    return LoadFileBytes(self, std::string_view(bytes.data(), bytes.size()), path);
+}
+
+bool DomDocument::loadBytes(std::string_view bytes, const std::wstring& path) const {
+    Object* self = Target(ref_);
+    return LoadFileBytes(self, bytes.size() > kMaxDocumentBytes ? std::string_view() : bytes, path);
 }
 
 bool DomDocument::loadXML(const std::wstring& text) const {
