@@ -1,8 +1,10 @@
 # Run by ctest (a test include file of rvx_add_suite_tests): lists the
-# program's GoogleTest suites when the program is newer than the list made
-# last time, and adds one test per suite that runs all its cases in one
-# process, with the properties of rvx_add_test.
-if(NOT EXISTS "${RVX_SUITE_LIST}" OR "${RVX_SUITE_PROGRAM}" IS_NEWER_THAN "${RVX_SUITE_LIST}")
+# program's GoogleTest suites when the program (or these settings) is newer
+# than the list made last time, and adds one test per suite that runs all its cases in one
+# process, with the properties of rvx_add_test (a suite named in
+# RVX_SUITE_COSTS has the cost given there).
+if(NOT EXISTS "${RVX_SUITE_LIST}" OR "${RVX_SUITE_PROGRAM}" IS_NEWER_THAN "${RVX_SUITE_LIST}"
+   OR "${RVX_SUITE_SETTINGS}" IS_NEWER_THAN "${RVX_SUITE_LIST}")
   execute_process(
     COMMAND ${RVX_SUITE_EMULATOR} "${RVX_SUITE_PROGRAM}" --gtest_list_tests
     WORKING_DIRECTORY "${RVX_SUITE_WORKING_DIRECTORY}"
@@ -23,13 +25,19 @@ if(NOT EXISTS "${RVX_SUITE_LIST}" OR "${RVX_SUITE_PROGRAM}" IS_NEWER_THAN "${RVX
       if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( .*)?$")
         set(suite "${CMAKE_MATCH_1}")
         set(test "${RVX_SUITE_PREFIX}${suite}")
+        set(cost ${RVX_SUITE_COST})
+        list(FIND RVX_SUITE_COSTS "${suite}" named)
+        if(named GREATER -1)
+          math(EXPR named "${named} + 1")
+          list(GET RVX_SUITE_COSTS ${named} cost)
+        endif()
         string(APPEND tests "add_test([==[${test}]==]")
         foreach(word IN LISTS RVX_SUITE_EMULATOR)
           string(APPEND tests " [==[${word}]==]")
         endforeach()
         string(APPEND tests " [==[${RVX_SUITE_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
                "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${RVX_SUITE_WORKING_DIRECTORY}]==] "
-               "TIMEOUT ${RVX_SUITE_TIMEOUT} COST ${RVX_SUITE_COST})\n")
+               "TIMEOUT ${RVX_SUITE_TIMEOUT} COST ${cost})\n")
         if(RVX_SUITE_LABELS)
           string(APPEND tests "set_tests_properties([==[${test}]==] PROPERTIES LABELS [==[${RVX_SUITE_LABELS}]==])\n")
         endif()

@@ -20,6 +20,21 @@ std::wstring& Configured() {
     return folder;
 }
 
+// The folder of this module life, once a first call has fixed it. A lock of
+// its own, taken before FolderLock when the folder is computed.
+struct FixedFolder {
+    bool fixed = false;
+    std::wstring text;
+};
+std::mutex& FixedLock() {
+    static platform::NoDestructor<std::mutex> lock;
+    return *lock;
+}
+FixedFolder& Fixed() {
+    static FixedFolder folder;
+    return folder;
+}
+
 }  // namespace
 
 std::wstring ComputePackageFolder() {
@@ -34,8 +49,18 @@ std::wstring ComputePackageFolder() {
 }
 
 const std::wstring& PackageFolder() {
-    static const std::wstring folder = ComputePackageFolder();  // thread-safe once
-    return folder;
+    std::lock_guard<std::mutex> guard(FixedLock());
+    FixedFolder& folder = Fixed();
+    if (!folder.fixed) {
+        folder.text = ComputePackageFolder();
+        folder.fixed = true;
+    }
+    return folder.text;
+}
+
+void ForgetPackageFolder() {
+    std::lock_guard<std::mutex> guard(FixedLock());
+    Fixed().fixed = false;
 }
 
 void SetConfiguredPackageFolder(const std::wstring& folder) {

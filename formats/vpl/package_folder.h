@@ -29,8 +29,14 @@ constexpr const wchar_t* kFallbackCommonAppData = L"/var/lib";
 std::wstring ComputePackageFolder();
 
 // The module's package folder: computed at the first call (under a lock, so
-// concurrent first calls agree) and unchanged afterwards.
+// concurrent first calls agree) and unchanged afterwards. The text stays at
+// one address for the whole process.
 const std::wstring& PackageFolder();
+
+// Tests only, between two cases of one process with nothing of the module
+// running: the next PackageFolder() computes the folder again, as in a new
+// module life.
+void ForgetPackageFolder();
 
 // The deployment's own folder; an empty text removes it. Only a call before
 // the first PackageFolder() changes what the module uses.

@@ -12,7 +12,7 @@ class ProductExtTest : public LabTest {
 protected:
     void SetUp() override {
         LabTest::SetUp();
-        SetConnectionAlertInterface(&alerts);
+        StartListening();
         object_ = static_cast<CPelmManufacturerExt*>(CreateManufacturerInterfaceExt(&host));
     }
     void TearDown() override {

@@ -13,7 +13,7 @@ class ProductTest : public LabTest {
 protected:
     void SetUp() override {
         LabTest::SetUp();
-        SetConnectionAlertInterface(&alerts);
+        StartListening();
         object_ = static_cast<CPelmManufacturer*>(CreateManufacturerInterface(&host));
     }
     void TearDown() override {

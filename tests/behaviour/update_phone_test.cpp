@@ -41,6 +41,13 @@ constexpr int kSpacedStatusMs = 2000;
 // 150 ms: at this speed that is 37 ms of real time, which a loaded machine
 // keeps, where the suite's usual speed leaves 1.5 ms.
 constexpr double kExactSequenceClock = 4;
+// Once the flashing has begun, each report comes 2000 ms or more after the
+// one before (the lab's spacing, the update's own waits), a second more than
+// the delivery: 50 ms of real time at this speed, more than the start keeps
+// at kExactSequenceClock. Not raised before: the restart's own wait, begun on
+// the slower clock, must end before the phone shows in flashing mode.
+constexpr double kFlashingClock = 20;
+constexpr wchar_t kFlashStartingText[] = L"Phone Flash is Starting...";
 
 struct Step {
     std::wstring text;
@@ -141,6 +148,16 @@ protected:
         EXPECT_EQ(Manufacturer().GetPhoneInfo(L"c", connection.c_str(), 0, &info, &filled, nullptr, &error), 0);
         return info.Firmware().Name();
     }
+    // The clocks of a run whose every report must reach the host:
+    // kExactSequenceClock until the host has the flashing's first report,
+    // kFlashingClock from then on (raised inside that delivery, so no
+    // delivery begun on the slower clock is pending).
+    void UseExactSequenceClocks() {
+        phone_lab::SetSharedClockFactor(kExactSequenceClock);
+        host.SetProgressHook([](const testhost::ProgressReport& report) {
+            if (report.text == kFlashStartingText) phone_lab::SetSharedClockFactor(kFlashingClock);
+        });
+    }
     static int PauseCount() { return ModuleRuntime::Instance().Connections().ListenerPauseCount(); }
     // Nothing of the flashing library is left in use.
     static void ExpectFlashingReleased() {
@@ -171,7 +188,7 @@ TEST_F(UpdateTest, UpdateReportsEveryStageAndLeavesThePhoneOnItsSlotWithTheNewVe
         .Set("flash_script", "0, 27, 30, 37, 3, 23, 24, 38, -1, 28, 37, 36, 37, 4, 1")
         .Set("flash_status_ms", kSpacedStatusMs);
     std::wstring connection = PlugWithPackages(1);
-    phone_lab::SetSharedClockFactor(kExactSequenceClock);
+    UseExactSequenceClocks();
     const std::wstring firmwareId = L"20.1.1_PROD";
     platform::DebugCapture debug;
     HostString error(L"before");
@@ -184,7 +201,7 @@ TEST_F(UpdateTest, UpdateReportsEveryStageAndLeavesThePhoneOnItsSlotWithTheNewVe
     EXPECT_EQ(Steps(host), (std::vector<Step>{
                                {L"Geting PhoneInfo ... ", 0},
                                {L"Restart the phone ... ", 0},
-                               {L"Phone Flash is Starting...", 0},
+                               {kFlashStartingText, 0},
                                {L"", 0},
                                {sweep, 3},
                                {L"", 10},
@@ -248,7 +265,7 @@ TEST_F(UpdateTest, StatusCodesOutsideTheScriptGiveTheFlashingTextAndAProgressInR
         .Set("flash_script", "0, 99, -1, 2147483647, -2147483648, 27, 37, 1000, 1")
         .Set("flash_status_ms", kSpacedStatusMs);
     std::wstring connection = PlugWithPackages(1);
-    phone_lab::SetSharedClockFactor(kExactSequenceClock);
+    UseExactSequenceClocks();
     HostString error;
     ASSERT_EQ(Update(connection, L"20.1.1_PROD", error), 0) << Utf8(error.Text());
     std::vector<Step> steps = Steps(host);
@@ -257,10 +274,10 @@ TEST_F(UpdateTest, StatusCodesOutsideTheScriptGiveTheFlashingTextAndAProgressInR
         EXPECT_LE(step.value, 100) << step;
     }
     const std::wstring flashing = L"Phone is Flashing, please wait ... ";
-    auto start = std::find(steps.begin(), steps.end(), Step{L"Phone Flash is Starting...", 0});
+    auto start = std::find(steps.begin(), steps.end(), Step{kFlashStartingText, 0});
     ASSERT_NE(start, steps.end());
     EXPECT_EQ(std::vector<Step>(start, steps.end()), (std::vector<Step>{
-                                                         {L"Phone Flash is Starting...", 0},
+                                                         {kFlashStartingText, 0},
                                                          {flashing, 0},
                                                          {flashing, 0},
                                                          {flashing, 0},

@@ -20,6 +20,7 @@ protected:
     void TearDown() override {
         platform::ClearCommonAppDataFolderOverride();
         SetConfiguredPackageFolder(L"");
+        ForgetPackageFolder();
     }
 };
 
@@ -58,6 +59,16 @@ TEST_F(PackageFolderTest, ComputedOnceAndKept) {
     SetConfiguredPackageFolder(L"third");
     EXPECT_EQ(PackageFolder(), first);
     EXPECT_EQ(&PackageFolder(), &PackageFolder());
+}
+
+// What the cases of one process use to start from a new module life.
+TEST_F(PackageFolderTest, ForgottenFolderIsComputedAgainAtTheSameAddress) {
+    platform::SetCommonAppDataFolderOverride(L"first");
+    const std::wstring* before = &PackageFolder();
+    ForgetPackageFolder();
+    platform::SetCommonAppDataFolderOverride(L"second");
+    EXPECT_EQ(PackageFolder(), L"second" + kSuffix);
+    EXPECT_EQ(&PackageFolder(), before);
 }
 
 }  // namespace

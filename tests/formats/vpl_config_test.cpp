@@ -68,7 +68,8 @@ std::string Describe(const std::vector<PackageEntry>& entries) {
 }
 
 // Each case has a common application data folder of its own, so the
-// package folder (computed once per process) lies in its scratch folder.
+// package folder (fixed once per module life, here once per case) lies in
+// its scratch folder.
 class VplReader : public testing::Test {
 protected:
     void SetUp() override {
@@ -79,7 +80,10 @@ protected:
         ASSERT_EQ(folder_.rfind(scratch_.Path(), 0), 0u);
         ASSERT_TRUE(scratch_.MakeFolders(folder_));
     }
-    void TearDown() override { platform::ClearCommonAppDataFolderOverride(); }
+    void TearDown() override {
+        platform::ClearCommonAppDataFolderOverride();
+        ForgetPackageFolder();
+    }
 
     void Write(const std::wstring& name, const std::string& bytes) {
         ASSERT_TRUE(platform::WriteWholeFile(folder_ + name, bytes.data(), bytes.size())) << platform::WideToUtf8(name);

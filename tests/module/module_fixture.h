@@ -1,11 +1,13 @@
 #pragma once
 // Behaviour tests through the exports, with the core linked statically: a
 // fresh module-wide runtime per test, optionally over a module folder of the
-// test's own.
+// test's own, and a package folder fixed afresh by each test (the cases of a
+// suite share one process).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "formats/vpl/package_folder.h"
 #include "host/test_host/test_host.h"
 #include "module/core/module_runtime.h"
 #include "platform/platform.h"
@@ -21,6 +23,7 @@ protected:
     void TearDown() override {
         ModuleRuntime::Destroy(false);
         platform::SetModuleFolder(L"");
+        ForgetPackageFolder();
     }
     // The module folder for the runtime made next.
     static void UseModuleFolder(const std::wstring& folder) {

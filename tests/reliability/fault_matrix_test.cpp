@@ -174,9 +174,8 @@ protected:
     void ServeOnePhone() {
         FreshRuntime();
         phone_lab::Reset();
-        phone_lab::SetSharedClockFactor(behaviour::kFastClock);
         AddPhones(1);
-        SetConnectionAlertInterface(&alerts);
+        StartListening();
         operations_ = std::make_unique<HostOperations>(host);
         phone_ = {Arrive(1, kPhoneModel).id, platform::Utf8ToWide(phone_lab::Phone(1).Get("imei")),
                   platform::Utf8ToWide(kPhoneModel)};
