@@ -42,9 +42,9 @@ constexpr int kSpacedStatusMs = 2000;
 // keeps, where the suite's usual speed leaves 1.5 ms.
 constexpr double kExactSequenceClock = 4;
 // Once the flashing has begun, each report comes 2000 ms or more after the
-// one before (the lab's spacing, the update's own waits), a second more than
-// the delivery: 50 ms of real time at this speed, more than the start keeps
-// at kExactSequenceClock. Not raised before: the restart's own wait, begun on
+// one before (the lab's spacing, the update's own waits), 900 ms more than
+// the delivery with its grace (1100 ms): 45 ms of real time at this speed,
+// more than the start keeps at kExactSequenceClock. Not raised before: the restart's own wait, begun on
 // the slower clock, must end before the phone shows in flashing mode.
 constexpr double kFlashingClock = 20;
 constexpr wchar_t kFlashStartingText[] = L"Phone Flash is Starting...";
