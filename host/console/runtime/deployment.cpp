@@ -119,12 +119,21 @@ bool Deployment::CopyFromBin(const std::wstring& name, std::string& error) {
     return CopyFile(platform::HostExecutableFolder() + name, folder_ + name, error);
 }
 
+// A file its pattern listed that is gone by the time it is copied (a result
+// file another program beside the console wrote and took back) is no resource.
+bool Deployment::CopyListedResource(const std::wstring& name, std::string& error) {
+    if (CopyFromBin(name, error)) return true;
+    if (platform::FileExists(platform::HostExecutableFolder() + name)) return false;
+    error.clear();
+    return true;
+}
+
 bool Deployment::CopyCompanionsAndResources(std::string& error) {
     for (const wchar_t* companion : kCompanions)
         if (!CopyFromBin(platform::SharedLibrary::FileName(companion), error)) return false;
     for (const wchar_t* pattern : kResourcePatterns)
         for (const auto& entry : platform::ListDirectory(platform::HostExecutableFolder(), pattern))
-            if (!entry.isDirectory && !CopyFromBin(entry.name, error)) return false;
+            if (!entry.isDirectory && !CopyListedResource(entry.name, error)) return false;
     return true;
 }
 

@@ -44,6 +44,7 @@ public:
 
 private:
     bool CopyFromBin(const std::wstring& name, std::string& error);
+    bool CopyListedResource(const std::wstring& name, std::string& error);
     bool CopyCompanionsAndResources(std::string& error);
     bool WriteSettings(const DeploymentRequest& request, std::string& error);
     bool CreateForInstallation(const DeploymentRequest& request, std::string& error);
